@@ -1,0 +1,45 @@
+# cmake -DCSV=<saturation-humidity-ratio.csv> -DOUT=<file.cpp> -P QvSaturationTable.cmake
+# Writes saturationHumidityRatioTable from the CSV: one row per whole degree from 20 F to
+# 109 F (temperature_F, humidity_ratio_lb_per_lb, source). Any gap, duplicate or malformed
+# row stops the build rather than shifting the table.
+set(first_degree 20)
+set(last_degree 109)
+
+file(STRINGS ${CSV} lines)
+list(POP_FRONT lines header)
+if(NOT header MATCHES "^temperature_F,humidity_ratio_lb_per_lb,source")
+  message(FATAL_ERROR "${CSV}: unexpected header '${header}'")
+endif()
+
+set(expected ${first_degree})
+set(entries "")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^(-?[0-9]+),([0-9]+\\.[0-9]+),([a-z]+)$")
+    message(FATAL_ERROR "${CSV}: malformed row '${line}'")
+  endif()
+  set(degree ${CMAKE_MATCH_1})
+  set(ratio ${CMAKE_MATCH_2})
+  set(source ${CMAKE_MATCH_3})
+  if(NOT degree EQUAL expected)
+    message(FATAL_ERROR "${CSV}: row for ${degree} F where ${expected} F was due")
+  endif()
+  string(APPEND entries "    ${ratio}, // ${degree} F, ${source}\n")
+  math(EXPR expected "${expected} + 1")
+endforeach()
+math(EXPR count "${last_degree} - ${first_degree} + 1")
+math(EXPR got "${expected} - ${first_degree}")
+if(NOT got EQUAL count)
+  message(FATAL_ERROR "${CSV}: ${got} rows, ${count} needed (${first_degree} F to ${last_degree} F)")
+endif()
+
+get_filename_component(csv_name ${CSV} NAME)
+set(text "// Generated at build time from ${csv_name} (shared psychrometric data); do not edit.\n")
+string(APPEND text "// Rows marked reference are the known values of this table; rows marked computed come\n")
+string(APPEND text "// from the Hyland-Wexler formulation at 14.696 psia (see the README beside the CSV).\n")
+string(APPEND text "#include \"rooms/psychrometrics.h\"\n\n")
+string(APPEND text "const double saturationHumidityRatioTable[kSaturationTableSize] = {\n${entries}};\n")
+
+file(WRITE ${OUT} "${text}")
