@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+class AcGeMatrix3d;
+
 class AcGeTol {
 public:
     AcGeTol() = default;
@@ -68,6 +70,11 @@ public:
         return (*this - v).length() <= tol.equalVector();
     }
     bool isParallelTo(const AcGeVector3d& v, const AcGeTol& tol = AcGeContext::gTol) const;
+    bool isPerpendicularTo(const AcGeVector3d& v, const AcGeTol& tol = AcGeContext::gTol) const;
+    // Some unit vector perpendicular to this one (zero for a zero vector).
+    AcGeVector3d perpVector() const;
+    // Only the linear part of the matrix applies: vectors have no position.
+    AcGeVector3d& transformBy(const AcGeMatrix3d& m);
     AcGeVector3d operator+(const AcGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     AcGeVector3d operator-(const AcGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
     AcGeVector3d operator-() const { return {-x, -y, -z}; }
@@ -89,7 +96,9 @@ public:
     double z = 0.0;
 };
 
-inline AcGeVector3d operator*(double s, const AcGeVector3d& v) { return v * s; }
+inline AcGeVector3d operator*(double s, const AcGeVector3d& v) {
+    return v * s;
+}
 
 class AcGePoint2d {
 public:
@@ -125,6 +134,7 @@ public:
     AcGePoint3d& operator+=(const AcGeVector3d& v) { return *this = *this + v; }
     AcGePoint3d& operator-=(const AcGeVector3d& v) { return *this = *this - v; }
     AcGeVector3d asVector() const { return {x, y, z}; }
+    AcGePoint3d& transformBy(const AcGeMatrix3d& m);
     bool operator==(const AcGePoint3d& p) const { return isEqualTo(p); }
     double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }

@@ -1,0 +1,454 @@
+// Stands in for the host's drawing database: objects with their open and close protocol,
+// entities, the database with its object table and header values, and the application
+// services that name the working database.
+//
+// Open protocol: an object is opened through its id (acdbOpenObject) for read, write or
+// notify and closed with close(). Any number of readers, or one writer, at a time; notify
+// opens may overlap either. Answers as the host gives them: eWasOpenForWrite (a writer
+// holds it), eWasOpenForRead (readers hold it, for a write open), eWasOpenForNotify,
+// eWasErased (erased and openErased not asked), eNullObjectId, eNotThatKindOfClass (the
+// typed forms, the object stays closed).
+//
+// A new object belongs to its maker and is open for write until it is added to a database
+// (addAcDbObject, appendAcDbEntity), which keeps it open for write for the maker to close.
+// Objects in a database are owned by it and freed with it; closing one never frees it.
+// close() on an object that is not in a database does nothing (its maker deletes it).
+#pragma once
+
+#include "db/acadstrc.h"
+#include "db/dbid.h"
+#include "ge/gepnt.h"
+#include "lisp/adsdef.h"
+#include "rx/rxclass.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AcDbDwgFiler;
+class AcDbDxfFiler;
+class AcDbBlockTable;
+class AcDbLayerTable;
+class AcDbTextStyleTable;
+class AcDbLinetypeTable;
+class AcDbRegAppTable;
+class AcDbSymbolTable;
+
+namespace AcDb {
+enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+enum Visibility { kVisible = 0, kInvisible = 1 };
+enum FilerType {
+    kFileFiler = 0,
+    kCopyFiler = 1,
+    kUndoFiler = 2,
+    kBagFiler = 3,
+    kIdXlateFiler = 4,
+    kPageFiler = 5,
+    kDeepCloneFiler = 6,
+    kIdFiler = 7,
+    kPurgeFiler = 8,
+    kWblockCloneFiler = 9,
+};
+// Colour indices with a meaning of their own.
+enum ColorIndex : Adesk::UInt16 { kByBlockColor = 0, kByLayerColor = 256 };
+enum DxfCode {
+    kDxfInvalid = -9999,
+    kDxfXDataStart = -3,
+    kDxfStart = 0,
+    kDxfText = 1,
+    kDxfXTextString = 3,
+    kDxfHandle = 5,
+    kDxfLinetypeName = 6,
+    kDxfTextStyleName = 7,
+    kDxfLayerName = 8,
+    kDxfXCoord = 10,
+    kDxfYCoord = 20,
+    kDxfZCoord = 30,
+    kDxfReal = 40,
+    kDxfLinetypeScale = 48,
+    kDxfVisibility = 60,
+    kDxfColor = 62,
+    kDxfInt32 = 90,
+    kDxfSubclass = 100,
+    kDxfNormalX = 210,
+    kDxfSoftPointerId = 330,
+    kDxfHardPointerId = 340,
+    kDxfSoftOwnershipId = 350,
+    kDxfHardOwnershipId = 360,
+    kDxfComment = 999,
+    kDxfXdAsciiString = 1000,
+    kDxfRegAppName = 1001,
+    kDxfXdControlString = 1002,
+    kDxfXdLayerName = 1003,
+    kDxfXdBinaryChunk = 1004,
+    kDxfXdHandle = 1005,
+    kDxfXdXCoord = 1010,
+    kDxfXdWorldXCoord = 1011,
+    kDxfXdWorldXDisp = 1012,
+    kDxfXdWorldXDir = 1013,
+    kDxfXdReal = 1040,
+    kDxfXdDist = 1041,
+    kDxfXdScale = 1042,
+    kDxfXdInteger16 = 1070,
+    kDxfXdInteger32 = 1071,
+};
+} // namespace AcDb
+
+class AcDbObject : public AcRxObject {
+public:
+    ACRX_DECLARE_MEMBERS(AcDbObject);
+    AcDbObject();
+    ~AcDbObject() override;
+    AcDbObject(const AcDbObject&) = delete;
+    AcDbObject& operator=(const AcDbObject&) = delete;
+
+    AcDbObjectId objectId() const;
+    AcDbObjectId ownerId() const { return m_ownerId; }
+    virtual Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
+    // The database holding the object; for an entity not yet added, the one whose defaults
+    // it took (or null).
+    AcDbDatabase* database() const;
+    AcDbHandle objectHandle() const;
+    void getAcDbHandle(AcDbHandle& handle) const { handle = objectHandle(); }
+    bool isDatabaseResident() const { return m_stub != nullptr; }
+
+    Acad::ErrorStatus close();
+    // Marks the object erased (or unerased); it must be open for write. eWasErased when it is
+    // erased already, eWasNotErased when unerasing one that is not.
+    Acad::ErrorStatus erase(bool erasing = true);
+    // Read to write when this is the only reader; write to read.
+    Acad::ErrorStatus upgradeOpen();
+    Acad::ErrorStatus downgradeOpen();
+
+    bool isErased() const { return m_erased; }
+    bool isReadEnabled() const;
+    bool isWriteEnabled() const;
+    bool isNotifyEnabled() const { return m_notifiers > 0; }
+    bool isModified() const { return m_modified; }
+    // Calls outside the open protocol are counted (acdbProtocolFaults) instead of stopping
+    // the process, so a test can see them.
+    void assertReadEnabled() const;
+    void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+    void assertNotifyEnabled() const;
+
+    // Extended data. With a name: the application's item (1001) and its data, or null;
+    // without: every application's. The chain is the caller's (acutRelRb).
+    resbuf* xData(const ACHAR* regappName = nullptr) const;
+    // The chain holds one or more applications, each a 1001 item naming a registered
+    // application of the object's database followed by its items; an application with no
+    // items removes that application's data. Needs write access; eRegappIdNotFound for an
+    // unregistered name, eBadXdataApplication / eInvalidInput for a malformed chain.
+    Acad::ErrorStatus setXData(const resbuf* xdata);
+
+    // Filing: the non-virtual entries check the filer and call the fields functions. Classes
+    // override the fields functions and call their base's first.
+    Acad::ErrorStatus dwgIn(AcDbDwgFiler* filer);
+    Acad::ErrorStatus dwgOut(AcDbDwgFiler* filer) const;
+    Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
+    Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
+    virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
+    virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
+    virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
+    virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
+
+private:
+    friend struct DbInternals;
+
+    struct XDataApp {
+        std::wstring name;
+        resbuf* items = nullptr; // owned; the items after the 1001 item
+    };
+    void clearXData();
+
+    AcDbStub* m_stub = nullptr;
+    AcDbDatabase* m_defaultsDatabase = nullptr;
+    AcDbObjectId m_ownerId;
+    std::vector<XDataApp> m_xdata;
+    int m_readers = 0;
+    int m_notifiers = 0;
+    bool m_writer = true; // a new object is its maker's, open for write
+    bool m_erased = false;
+    bool m_modified = false;
+};
+
+class AcDbEntity : public AcDbObject {
+public:
+    ACRX_DECLARE_MEMBERS(AcDbEntity);
+    AcDbEntity() = default;
+
+    AcDbObjectId blockId() const { return ownerId(); }
+
+    // The layer's name, or empty while the entity has no layer.
+    const ACHAR* layer() const;
+    AcDbObjectId layerId() const { return m_layerId; }
+    // eKeyNotFound when the database (the entity's, else the working one) has no such layer.
+    Acad::ErrorStatus setLayer(const ACHAR* layerName, bool doSubents = true,
+                               bool allowHiddenLayer = false);
+    Acad::ErrorStatus setLayer(AcDbObjectId layerId, bool doSubents = true,
+                               bool allowHiddenLayer = false);
+    // 0 BYBLOCK, 1 to 255, 256 BYLAYER.
+    Adesk::UInt16 colorIndex() const { return m_colorIndex; }
+    Acad::ErrorStatus setColorIndex(Adesk::UInt16 color, bool doSubents = true);
+    const ACHAR* linetype() const;
+    AcDbObjectId linetypeId() const { return m_linetypeId; }
+    Acad::ErrorStatus setLinetype(const ACHAR* linetypeName, bool doSubents = true);
+    Acad::ErrorStatus setLinetype(AcDbObjectId linetypeId, bool doSubents = true);
+    double linetypeScale() const { return m_linetypeScale; }
+    Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+    AcDb::Visibility visibility() const { return m_visibility; }
+    Acad::ErrorStatus setVisibility(AcDb::Visibility visibility, bool doSubents = true);
+    // The database's current layer and linetype, BYLAYER colour, scale 1, visible. Without a
+    // database: the entity's own, else the working database.
+    void setDatabaseDefaults(AcDbDatabase* database = nullptr);
+
+    Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+    Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+private:
+    AcDbDatabase* lookupDatabase() const;
+    AcDbObjectId m_layerId;
+    AcDbObjectId m_linetypeId;
+    Adesk::UInt16 m_colorIndex = AcDb::kByLayerColor;
+    double m_linetypeScale = 1.0;
+    AcDb::Visibility m_visibility = AcDb::kVisible;
+    mutable std::wstring m_nameCache;
+};
+
+class AcDbDatabase : public AcRxObject {
+public:
+    ACRX_DECLARE_MEMBERS(AcDbDatabase);
+    // A default drawing has its symbol tables with the standard records ("*Model_Space",
+    // "*Paper_Space", layer "0", linetypes "BYBLOCK", "BYLAYER", "CONTINUOUS", text style
+    // "Standard", application "ACAD"); without it the database is empty until a drawing is
+    // read into it.
+    explicit AcDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
+    ~AcDbDatabase() override;
+    AcDbDatabase(const AcDbDatabase&) = delete;
+    AcDbDatabase& operator=(const AcDbDatabase&) = delete;
+
+    // Gives the object a handle and makes the database its owner; it stays open for write.
+    // eNullObjectPointer, eAlreadyInDb.
+    Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* object);
+    Acad::ErrorStatus addAcDbObject(AcDbObject* object);
+    // eInvalidInput for a handle the database does not hold (createIfNotFound is not
+    // supported and answers the same).
+    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound,
+                                      const AcDbHandle& handle, Adesk::UInt32 xRefId = 0);
+    AcDbHandle handseed() const { return m_nextHandle; }
+    int objectCount() const { return static_cast<int>(m_stubs.size()); }
+
+    Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode);
+    Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode);
+    Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode);
+    Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode);
+    Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode);
+    Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
+        return getBlockTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
+        return getLayerTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
+        return getTextStyleTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
+        return getLinetypeTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
+        return getRegAppTable(table, mode);
+    }
+    AcDbObjectId blockTableId() const { return m_blockTableId; }
+    AcDbObjectId layerTableId() const { return m_layerTableId; }
+    AcDbObjectId textStyleTableId() const { return m_textStyleTableId; }
+    AcDbObjectId linetypeTableId() const { return m_linetypeTableId; }
+    AcDbObjectId regAppTableId() const { return m_regAppTableId; }
+    AcDbObjectId modelSpaceId() const { return m_modelSpaceId; }
+    AcDbObjectId paperSpaceId() const { return m_paperSpaceId; }
+    AcDbObjectId currentSpaceId() const { return m_modelSpaceId; }
+
+    // Header values.
+    AcDbObjectId clayer() const { return m_clayer; }
+    Acad::ErrorStatus setClayer(AcDbObjectId layerId);
+    AcDbObjectId layerZero() const { return m_layerZero; }
+    AcDbObjectId celtype() const { return m_celtype; }
+    Acad::ErrorStatus setCeltype(AcDbObjectId linetypeId);
+    AcDbObjectId byLayerLinetype() const { return m_byLayerLinetype; }
+    AcDbObjectId byBlockLinetype() const { return m_byBlockLinetype; }
+    AcDbObjectId continuousLinetype() const { return m_continuousLinetype; }
+    AcDbObjectId textstyle() const { return m_textstyle; }
+    Acad::ErrorStatus setTextstyle(AcDbObjectId styleId);
+    double dimscale() const { return m_dimscale; }
+    // eInvalidInput for a negative scale.
+    Acad::ErrorStatus setDimscale(double scale);
+    // The current UCS in world coordinates; the axes are unit vectors at right angles.
+    AcGePoint3d ucsorg() const { return m_ucsOrigin; }
+    AcGeVector3d ucsxdir() const { return m_ucsXAxis; }
+    AcGeVector3d ucsydir() const { return m_ucsYAxis; }
+    Acad::ErrorStatus setUcsorg(const AcGePoint3d& origin);
+    // eInvalidInput unless the axes are non-zero and at right angles; they are normalised.
+    Acad::ErrorStatus setUcs(const AcGePoint3d& origin, const AcGeVector3d& xAxis,
+                             const AcGeVector3d& yAxis);
+    bool isUcsWorld() const;
+    // The view (kept with the drawing): its centre in UCS coordinates and its height.
+    AcGePoint3d viewCenter() const { return m_viewCenter; }
+    void setViewCenter(const AcGePoint3d& center) { m_viewCenter = center; }
+    double viewSize() const { return m_viewSize; }
+    Acad::ErrorStatus setViewSize(double height);
+
+    // The platform's object table.
+    AcDbStub* stubForHandle(const AcDbHandle& handle) const;
+
+private:
+    friend struct DbInternals;
+    void buildDefaultDrawing();
+    Acad::ErrorStatus openTable(AcDbObjectId id, AcDbSymbolTable*& table, AcDb::OpenMode mode);
+
+    std::map<Adesk::UInt64, AcDbStub*> m_stubs;
+    AcDbHandle m_nextHandle{1};
+    AcDbObjectId m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId,
+        m_regAppTableId;
+    AcDbObjectId m_modelSpaceId, m_paperSpaceId;
+    AcDbObjectId m_clayer, m_layerZero, m_celtype, m_byLayerLinetype, m_byBlockLinetype,
+        m_continuousLinetype, m_textstyle;
+    double m_dimscale = 1.0;
+    AcGePoint3d m_ucsOrigin;
+    AcGeVector3d m_ucsXAxis = AcGeVector3d::kXAxis;
+    AcGeVector3d m_ucsYAxis = AcGeVector3d::kYAxis;
+    AcGePoint3d m_viewCenter;
+    double m_viewSize = 10.0;
+};
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased = false);
+inline Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id,
+                                            AcDb::OpenMode mode, bool openErased = false) {
+    return acdbOpenObject(object, id, mode, openErased);
+}
+// Opens the object only when it is of class T (or derived); eNotThatKindOfClass otherwise.
+template <class T>
+Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased = false) {
+    object = nullptr;
+    AcDbObject* opened = nullptr;
+    Acad::ErrorStatus es = acdbOpenObject(opened, id, mode, openErased);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    object = T::cast(opened);
+    if (object == nullptr) {
+        opened->close();
+        return Acad::eNotThatKindOfClass;
+    }
+    return Acad::eOk;
+}
+inline Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id,
+                                            AcDb::OpenMode mode, bool openErased = false) {
+    return acdbOpenObject(entity, id, mode, openErased);
+}
+
+// Holds an object open for its lifetime: closes it at the end (or deletes it when it is a
+// new object that never went into a database).
+template <class T> class AcDbObjectPointer {
+public:
+    AcDbObjectPointer() = default;
+    AcDbObjectPointer(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead,
+                      bool openErased = false) {
+        open(id, mode, openErased);
+    }
+    ~AcDbObjectPointer() { finish(); }
+    AcDbObjectPointer(const AcDbObjectPointer&) = delete;
+    AcDbObjectPointer& operator=(const AcDbObjectPointer&) = delete;
+
+    Acad::ErrorStatus open(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead,
+                           bool openErased = false) {
+        finish();
+        m_status = acdbOpenObject(m_object, id, mode, openErased);
+        return m_status;
+    }
+    Acad::ErrorStatus openStatus() const { return m_status; }
+    Acad::ErrorStatus create() {
+        finish();
+        m_object = new T;
+        m_status = Acad::eOk;
+        return m_status;
+    }
+    // Takes over an object (new or open); the caller's pointer becomes null.
+    Acad::ErrorStatus acquire(T*& object) {
+        if (object == nullptr) {
+            return Acad::eNullObjectPointer;
+        }
+        finish();
+        m_object = object;
+        object = nullptr;
+        m_status = Acad::eOk;
+        return m_status;
+    }
+    // Hands the object back without closing it.
+    Acad::ErrorStatus release(T*& object) {
+        if (m_object == nullptr) {
+            return Acad::eNullObjectPointer;
+        }
+        object = m_object;
+        m_object = nullptr;
+        m_status = Acad::eNullObjectPointer;
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus close() {
+        if (m_object == nullptr) {
+            return Acad::eNullObjectPointer;
+        }
+        finish();
+        return Acad::eOk;
+    }
+    T* object() const { return m_object; }
+    T* operator->() const { return m_object; }
+    operator T*() const { return m_object; }
+
+private:
+    void finish() {
+        if (m_object != nullptr) {
+            if (m_object->isDatabaseResident()) {
+                m_object->close();
+            } else {
+                delete m_object;
+            }
+            m_object = nullptr;
+        }
+        m_status = Acad::eNullObjectPointer;
+    }
+    T* m_object = nullptr;
+    Acad::ErrorStatus m_status = Acad::eNullObjectPointer;
+};
+
+typedef AcDbObjectPointer<AcDbObject> AcDbObjectPointerBase;
+typedef AcDbObjectPointer<AcDbEntity> AcDbEntityPointer;
+
+class AcDbHostApplicationServices {
+public:
+    enum FindFileHint { kDefault = 0, kFontFile, kCompiledShapeFile, kTrueTypeFontFile };
+
+    AcDbDatabase* workingDatabase() const { return m_workingDatabase; }
+    void setWorkingDatabase(AcDbDatabase* database) { m_workingDatabase = database; }
+
+    // Looks the file up as given, then in the support folders. eFileNotFound, or
+    // eBufferTooSmall when the full name does not fit.
+    Acad::ErrorStatus findFile(ACHAR* fileFound, int bufferLength, const ACHAR* fileName,
+                               AcDbDatabase* database = nullptr, FindFileHint hint = kDefault);
+    void setSupportPath(const std::vector<std::wstring>& folders) { m_supportPath = folders; }
+    const std::vector<std::wstring>& supportPath() const { return m_supportPath; }
+
+private:
+    AcDbDatabase* m_workingDatabase = nullptr;
+    std::vector<std::wstring> m_supportPath;
+};
+
+AcDbHostApplicationServices* acdbHostApplicationServices();
+
+// Calls of assertReadEnabled / assertWriteEnabled / assertNotifyEnabled on objects not open
+// that way since the last reset, and the last such call's description.
+int acdbProtocolFaults();
+const wchar_t* acdbLastProtocolFault();
+void acdbResetProtocolFaults();

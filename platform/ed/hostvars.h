@@ -1,0 +1,13 @@
+// The editor's own system variables, which belong to the session rather than a drawing.
+#pragma once
+
+#include <string>
+
+struct HostSessionVariables {
+    static HostSessionVariables& instance();
+
+    std::wstring saveFile;       // "savefile": the automatic save file
+    short commandEcho = 1;       // "cmdecho"
+    double screenWidth = 1024.0; // "screensize", in pixels
+    double screenHeight = 768.0;
+};
