@@ -1,0 +1,480 @@
+#include "ed/aced.h"
+#include "lisp/adslib.h"
+#include "lisp/engine.h"
+#include "lisp/lispengine.h"
+#include "lisp/lispstate.h"
+#include "lisp/rbtypes.h"
+
+#include <climits>
+#include <memory>
+
+namespace lisp {
+namespace {
+
+struct ChainDeleter {
+    void operator()(resbuf* chain) const { acutRelRb(chain); }
+};
+using OwnedChain = std::unique_ptr<resbuf, ChainDeleter>;
+
+resbuf* newElement(short type) {
+    return acutNewRb(type);
+}
+
+void link(resbuf* rb, resbuf*& head, resbuf*& tail) {
+    (head ? tail->rbnext : head) = rb;
+    tail = rb;
+}
+
+bool isPointList(const Value& v, size_t& count) {
+    count = 0;
+    Value cell = v;
+    for (; isCons(cell); cell = cell->cdr) {
+        if (!isType(cell->car, Type::Real) || ++count > 3) {
+            return false;
+        }
+    }
+    return !cell && (count == 2 || count == 3);
+}
+
+Value pointList(const ads_real* p, int dims) {
+    Args coords;
+    for (int i = 0; i < dims; ++i) {
+        coords.push_back(makeReal(p[i]));
+    }
+    return makeList(coords);
+}
+
+// Walks a chain element by element; RTLB opens a list, closed by RTLE, or a pair written
+// either as RTLB a RTDOTE b RTLE or as RTLB a b RTDOTE.
+class ChainParser {
+public:
+    explicit ChainParser(const resbuf* chain) : m_at(chain) {}
+    bool atEnd() const { return !m_at; }
+
+    // False when the element is a stray bracket or of an unknown type: it is skipped.
+    bool next(Value& out, int depth = 0) {
+        const resbuf* rb = m_at;
+        m_at = m_at->rbnext;
+        switch (rb->restype) {
+        case RTNIL:
+            out = nullptr;
+            return true;
+        case RTT:
+            out = symT();
+            return true;
+        case RTSHORT:
+            out = makeInt(rb->resval.rint);
+            return true;
+        case RTLONG:
+            out = makeInt(rb->resval.rlong);
+            return true;
+        case RTREAL:
+        case RTANG:
+        case RTORINT:
+            out = makeReal(rb->resval.rreal);
+            return true;
+        case RTSTR:
+            out = makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
+            return true;
+        case RTENAME:
+            out = makeName(Type::Ename, rb->resval.rlname);
+            return true;
+        case RTPICKS:
+            out = makeName(Type::Pickset, rb->resval.rlname);
+            return true;
+        case RTPOINT:
+            out = pointList(rb->resval.rpoint, 2);
+            return true;
+        case RT3DPOINT:
+            out = pointList(rb->resval.rpoint, 3);
+            return true;
+        case RTLB:
+            out = list(depth + 1);
+            return true;
+        default:
+            return groupPair(rb, out);
+        }
+    }
+
+private:
+    Value list(int depth) {
+        if (depth > kMaxDepth) {
+            throw LispError(L"stack overflow");
+        }
+        Args items;
+        Value item;
+        while (m_at) {
+            if (m_at->restype == RTLE) {
+                m_at = m_at->rbnext;
+                return makeList(items);
+            }
+            if (m_at->restype == RTDOTE) {
+                m_at = m_at->rbnext;
+                bool tailFollows = m_at && m_at->restype != RTLE && m_at->restype != RTDOTE;
+                if (tailFollows && next(item, depth)) {
+                    if (m_at && m_at->restype == RTLE) {
+                        m_at = m_at->rbnext;
+                    }
+                    return makeList(items, item);
+                }
+                if (items.size() >= 2) {
+                    Value tail = items.back();
+                    items.pop_back();
+                    return makeList(items, tail);
+                }
+                return makeList(items);
+            }
+            if (next(item, depth)) {
+                items.push_back(item);
+            }
+        }
+        return makeList(items);
+    }
+
+    // A drawing-file group code element is the pair (code . value), as entity lists have it.
+    static bool groupPair(const resbuf* rb, Value& out) {
+        Value code = makeInt(rb->restype);
+        switch (rbValueKind(rb->restype)) {
+        case RbValueKind::Text:
+            out = cons(code, makeStr(rb->resval.rstring ? rb->resval.rstring : L""));
+            return true;
+        case RbValueKind::Real:
+            out = cons(code, makeReal(rb->resval.rreal));
+            return true;
+        case RbValueKind::Short:
+            out = cons(code, makeInt(rb->resval.rint));
+            return true;
+        case RbValueKind::Long:
+            out = cons(code, makeInt(rb->resval.rlong));
+            return true;
+        case RbValueKind::Point:
+            out = cons(code, pointList(rb->resval.rpoint, 3));
+            return true;
+        case RbValueKind::Name:
+            out = cons(code, makeName(Type::Ename, rb->resval.rlname));
+            return true;
+        case RbValueKind::None:
+            if (rb->restype < 1000 && rb->restype > -1000) {
+                out = makeList({code});
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    const resbuf* m_at;
+};
+
+// What acedRetList and acedRetVal make of a chain: one list given in brackets is that list,
+// anything else is the list of the elements.
+Value valueOfList(const resbuf* chain) {
+    Args items = valuesOfChain(chain);
+    if (items.size() == 1 && chain->restype == RTLB) {
+        return items[0];
+    }
+    return makeList(items);
+}
+
+int setResult(Value v) {
+    auto& frames = callStack();
+    if (frames.empty()) {
+        return RTERROR;
+    }
+    frames.back().result = std::move(v);
+    return RTNORM;
+}
+
+} // namespace
+
+Args valuesOfChain(const resbuf* chain) {
+    Args out;
+    ChainParser parser(chain);
+    Value v;
+    while (!parser.atEnd()) {
+        if (parser.next(v)) {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
+    if (depth > kMaxDepth) {
+        throw LispError(L"stack overflow");
+    }
+    resbuf* rb = nullptr;
+    size_t count = 0;
+    if (!v) {
+        rb = newElement(RTNIL);
+    } else {
+        switch (v->type) {
+        case Type::Int:
+            if (v->integer >= SHRT_MIN && v->integer <= SHRT_MAX) {
+                rb = newElement(RTSHORT);
+                rb->resval.rint = static_cast<short>(v->integer);
+            } else {
+                rb = newElement(RTLONG);
+                rb->resval.rlong = v->integer;
+            }
+            break;
+        case Type::Real:
+            rb = newElement(RTREAL);
+            rb->resval.rreal = v->real;
+            break;
+        case Type::Str:
+            rb = newElement(RTSTR);
+            rb->resval.rstring = acutNewString(v->text.c_str());
+            break;
+        case Type::Sym:
+            if (v->text == L"T") {
+                rb = newElement(RTT);
+            } else {
+                rb = newElement(RTSTR);
+                rb->resval.rstring = acutNewString(v->text.c_str());
+            }
+            break;
+        case Type::Ename:
+        case Type::Pickset:
+            rb = newElement(v->type == Type::Ename ? RTENAME : RTPICKS);
+            rb->resval.rlname[0] = v->name[0];
+            rb->resval.rlname[1] = v->name[1];
+            break;
+        case Type::List:
+            if (isPointList(v, count)) {
+                rb = newElement(count == 2 ? RTPOINT : RT3DPOINT);
+                size_t i = 0;
+                for (Value cell = v; cell; cell = cell->cdr) {
+                    rb->resval.rpoint[i++] = cell->car->real;
+                }
+                break;
+            }
+            link(newElement(RTLB), head, tail);
+            {
+                Value cell = v;
+                for (; isCons(cell); cell = cell->cdr) {
+                    appendAsResbuf(cell->car, head, tail, depth + 1);
+                }
+                if (cell) {
+                    appendAsResbuf(cell, head, tail, depth + 1);
+                    link(newElement(RTDOTE), head, tail);
+                } else {
+                    link(newElement(RTLE), head, tail);
+                }
+            }
+            return;
+        default:
+            throw LispError(L"bad argument type: " + prin1Text(v));
+        }
+    }
+    link(rb, head, tail);
+}
+
+Value callExternal(const Value& fn, Args& args) {
+    int (*handler)() = fn->host;
+    if (!handler) {
+        auto& handlers = currentNamespace()->handlers;
+        auto it = handlers.find(fn->code);
+        handler = it == handlers.end() ? nullptr : it->second;
+    }
+    if (!handler) {
+        throw LispError(L"no function definition: " + upperCase(fn->text));
+    }
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    try {
+        for (const auto& arg : args) {
+            appendAsResbuf(arg, head, tail);
+        }
+    } catch (...) {
+        acutRelRb(head);
+        throw;
+    }
+    auto& frames = callStack();
+    frames.push_back(CallFrame{head, nullptr, fn->host ? -1 : fn->code});
+    struct PopFrame {
+        ~PopFrame() {
+            acutRelRb(callStack().back().args);
+            callStack().pop_back();
+        }
+    } pop;
+    int status = RSERR;
+    try {
+        status = handler();
+    } catch (...) {
+        // A module's exception must not unwind through the interpreter.
+        status = RSERR;
+    }
+    if (status == RSERR) {
+        throw LispError(fn->text + L" failed");
+    }
+    return frames.back().result;
+}
+
+} // namespace lisp
+
+using lisp::Value;
+
+int acedDefun(const ACHAR* name, int code) {
+    if (!name || !*name || code < 0) {
+        return RTERROR;
+    }
+    auto fn = std::make_shared<lisp::Object>(lisp::Type::Exsubr);
+    fn->text = name;
+    fn->code = code;
+    lisp::setGlobal(lisp::upperCase(name), fn);
+    return RTNORM;
+}
+
+int acedUndef(const ACHAR* name, int code) {
+    if (!name) {
+        return RTERROR;
+    }
+    std::wstring symbol = lisp::upperCase(name);
+    Value fn = lisp::lookupGlobal(symbol);
+    if (!lisp::isType(fn, lisp::Type::Exsubr) || fn->code != code) {
+        return RTERROR;
+    }
+    lisp::setGlobal(symbol, nullptr);
+    return RTNORM;
+}
+
+int acedRegFunc(int (*handler)(), int code) {
+    auto& handlers = lisp::currentNamespace()->handlers;
+    if (handler) {
+        handlers[code] = handler;
+    } else {
+        handlers.erase(code);
+    }
+    return RTNORM;
+}
+
+int acedGetFunCode() {
+    auto& frames = lisp::callStack();
+    return frames.empty() ? RTERROR : frames.back().code;
+}
+
+resbuf* acedGetArgs() {
+    auto& frames = lisp::callStack();
+    return frames.empty() ? nullptr : acutCopyRb(frames.back().args);
+}
+
+int acedRetInt(int value) {
+    return lisp::setResult(lisp::makeInt(value));
+}
+int acedRetReal(ads_real value) {
+    return lisp::setResult(lisp::makeReal(value));
+}
+int acedRetStr(const ACHAR* text) {
+    return lisp::setResult(lisp::makeStr(text ? text : L""));
+}
+int acedRetNil() {
+    return lisp::setResult(nullptr);
+}
+int acedRetT() {
+    return lisp::setResult(lisp::symT());
+}
+int acedRetVoid() {
+    return lisp::setResult(lisp::symQuiet());
+}
+int acedRetPoint(const ads_point point) {
+    return lisp::setResult(lisp::pointList(point, 3));
+}
+
+int acedRetName(const ads_name name, int type) {
+    if (type != RTENAME && type != RTPICKS) {
+        return RTERROR;
+    }
+    return lisp::setResult(
+        lisp::makeName(type == RTENAME ? lisp::Type::Ename : lisp::Type::Pickset, name));
+}
+
+int acedRetVal(const resbuf* value) {
+    if (!value) {
+        return acedRetNil();
+    }
+    try {
+        lisp::Args items = lisp::valuesOfChain(value);
+        return lisp::setResult(items.empty() ? nullptr : items[0]);
+    } catch (...) {
+        return RTERROR;
+    }
+}
+
+int acedRetList(const resbuf* list) {
+    if (!list) {
+        return acedRetNil();
+    }
+    try {
+        return lisp::setResult(lisp::valueOfList(list));
+    } catch (...) {
+        return RTERROR;
+    }
+}
+
+int acedInvoke(const resbuf* request, resbuf** reply) {
+    if (reply) {
+        *reply = nullptr;
+    }
+    if (!request || request->restype != RTSTR || !request->resval.rstring) {
+        return RTERROR;
+    }
+    std::wstring symbol = lisp::upperCase(request->resval.rstring);
+    lisp::ensureBuiltins();
+    Value fn = lisp::lookupGlobal(symbol);
+    if (!lisp::isFunction(fn)) {
+        fn = lisp::lookupBuiltin(symbol);
+    }
+    if (!lisp::isFunction(fn)) {
+        return RTERROR; // a missing function is the caller's to handle, silently
+    }
+    Value result;
+    try {
+        lisp::Args args = lisp::valuesOfChain(request->rbnext);
+        result = lisp::applyFunction(fn, args);
+    } catch (const lisp::LispError& e) {
+        lisp::printErrorLine(e.text);
+        return RTERROR;
+    } catch (...) {
+        lisp::printErrorLine(std::wstring(request->resval.rstring) + L" failed");
+        return RTERROR;
+    }
+    if (!reply) {
+        return RTNORM;
+    }
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    try {
+        lisp::appendAsResbuf(result, head, tail);
+    } catch (...) {
+        acutRelRb(head);
+        return RTERROR;
+    }
+    // A list reply arrives as its elements, without the outer brackets.
+    if (head->restype == RTLB && tail->restype == RTLE && head->rbnext != tail) {
+        resbuf* inner = head->rbnext;
+        resbuf* last = head;
+        while (last->rbnext != tail) {
+            last = last->rbnext;
+        }
+        last->rbnext = nullptr;
+        head->rbnext = nullptr;
+        acutRelRb(head);
+        acutRelRb(tail);
+        head = inner;
+    }
+    *reply = head;
+    return RTNORM;
+}
+
+void lispDefineHostFunction(const wchar_t* name, int (*handler)()) {
+    if (!name || !*name || !handler) {
+        return;
+    }
+    lisp::ensureBuiltins();
+    auto fn = std::make_shared<lisp::Object>(lisp::Type::Subr);
+    fn->text = lisp::upperCase(name);
+    fn->host = handler;
+    lisp::defineBuiltin(fn->text, fn);
+}
