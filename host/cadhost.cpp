@@ -1,0 +1,90 @@
+// cadhost: the CAD host program. It starts the platform, loads the HVAC module, opens or
+// creates drawings and runs LISP from files, expressions and an interactive prompt.
+#include "host/hostSession.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: cadhost [options] [drawing ...]\n"
+    "\n"
+    "Starts the CAD host, loads the HVAC module (qv_hvacZuv15.arx, found beside cadhost),\n"
+    "opens the drawings given and then runs the -l and -e options in the order given.\n"
+    "A drawing path that does not exist yet starts a new drawing with that name; without\n"
+    "drawings one new unnamed drawing is started. The last drawing named is current.\n"
+    "\n"
+    "Options:\n"
+    "  -l FILE     load (evaluate) a LISP file\n"
+    "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
+    "  -i          an interactive LISP prompt after the other options, when standard\n"
+    "              input is a terminal\n"
+    "  --help      this text\n"
+    "\n"
+    "Everything printed on the command line (by LISP and by the module) goes to standard\n"
+    "output. The exit status is 0 when every file and expression ran without a LISP error\n"
+    "and every drawing could be opened, 1 otherwise; 2 for a wrong command line.\n";
+
+struct Options {
+    std::vector<HostSession::Step> steps;
+    std::vector<std::string> drawings;
+    bool interactive = false;
+};
+
+// Answers false after printing what is wrong with the command line.
+bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
+    helpOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            helpOnly = true;
+            return true;
+        }
+        if (arg == "-l" || arg == "-e") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs an argument\n";
+                return false;
+            }
+            auto kind = arg == "-l" ? HostSession::Step::kLoadFile : HostSession::Step::kEvaluate;
+            options.steps.push_back({kind, argv[++i]});
+        } else if (arg == "-i") {
+            options.interactive = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::cerr << "cadhost: unknown option " << arg << " (see cadhost --help)\n";
+            return false;
+        } else {
+            options.drawings.push_back(arg);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool helpOnly = false;
+    if (!parseOptions(argc, argv, options, helpOnly)) {
+        return 2;
+    }
+    if (helpOnly) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    HostSession session;
+    bool ok = session.start();
+    ok = session.openDrawings(options.drawings) && ok;
+    for (const auto& step : options.steps) {
+        ok = session.run(step) && ok;
+    }
+    if (options.interactive && isatty(STDIN_FILENO)) {
+        session.interactive(std::cin);
+    }
+    session.stop();
+    return ok ? 0 : 1;
+}
