@@ -1,0 +1,131 @@
+// The application object with its records of open drawings and of projects (one per
+// drawing folder). The head of the drawing list is the current drawing.
+#pragma once
+
+#include "db/dbid.h"
+#include "ge/gepnt.h"
+#include "mfc/afxcoll.h"
+#include "mfc/afxstr.h"
+
+class AcApDocument;
+class AcDbDatabase;
+class CDBConnection;
+class qvDocReactor;
+class qvEditorReactor;
+class HvacDocReactor;
+
+// One older room outline of a drawing: its box in plan and its polyline.
+struct RoomInfo {
+    double dMinX = 1.0;
+    double dMaxX = 0.0;
+    double dMinY = 1.0;
+    double dMaxY = 0.0;
+    AcDbObjectId idPolyline;
+};
+
+// The record of one drawing folder's project.
+class qvPerProjectData {
+public:
+    qvPerProjectData() = default;
+    ~qvPerProjectData();
+    qvPerProjectData(const qvPerProjectData&) = delete;
+    qvPerProjectData& operator=(const qvPerProjectData&) = delete;
+
+    // Finds and opens the folder's project database; answers whether the project is
+    // connected afterwards.
+    bool connect(const wchar_t* moduleKey, bool bPrint);
+    bool isConnected() const;
+
+    CDBConnection* pConnection = nullptr;
+    int nRefCount = 0;
+    CString sFolder;
+};
+
+class hvacPerProjectData : public qvPerProjectData {
+public:
+    explicit hvacPerProjectData(const CString& folder);
+};
+
+// The record of one open drawing.
+class qvPerDocData {
+public:
+    qvPerDocData() = default;
+    qvPerDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project);
+    ~qvPerDocData();
+    qvPerDocData(const qvPerDocData&) = delete;
+    qvPerDocData& operator=(const qvPerDocData&) = delete;
+
+    bool connect(bool bPrint);
+    bool connectDatabase(bool bPrint, const wchar_t* moduleKey);
+    bool checkAlignmentPoint(bool bPrint);
+    void loadAlignmentPoint() {}
+
+    CList<RoomInfo, const RoomInfo&> lstRoomInfo{10};
+    CString sPath;
+    CString sTitle;
+    double dAlignX = 0.0;
+    double dAlignY = 0.0;
+    AcGePoint2d ptAlignment;
+    double dAlignmentAngle = 0.0;
+    bool bAlignmentSet = false;
+    qvPerProjectData* pProject = nullptr;
+    AcDbDatabase* pDatabase = nullptr;
+};
+
+class hvacPerDocData : public qvPerDocData {
+public:
+    hvacPerDocData(const CString& path, AcDbDatabase* database, hvacPerProjectData* project);
+    virtual ~hvacPerDocData() = default;
+    virtual void unused() {}
+
+    hvacPerProjectData* pHvacProject = nullptr;
+};
+
+class qvAppData {
+public:
+    qvAppData();
+    ~qvAppData();
+    qvAppData(const qvAppData&) = delete;
+    qvAppData& operator=(const qvAppData&) = delete;
+
+    bool documentAdded(AcApDocument* document);
+    bool addOrActivate(const CString& path, AcDbDatabase* database);
+    bool documentRemoved(AcApDocument* document);
+    bool removeDocument(const CString& path);
+    qvPerDocData* getCurrentDocData() const;
+    CDBConnection* getCurrentConnection() const;
+    bool findDocPosition(const CString& path, POSITION& position) const;
+    bool findProjectPosition(const CString& folder, POSITION& position) const;
+    void printLists() const;
+
+    bool bCreatingDocument = false;
+    qvEditorReactor* pEditorReactor = nullptr;
+    qvDocReactor* pDocReactor = nullptr;
+    CList<qvPerProjectData*, qvPerProjectData*> lstProjectData{10};
+    CList<qvPerDocData*, qvPerDocData*> lstDocData{10};
+};
+
+class hvacAppData : public qvAppData {
+public:
+    hvacAppData();
+    ~hvacAppData();
+
+    hvacPerDocData* getCurrentDocData() const;
+
+    HvacDocReactor* pHvacDocReactor = nullptr;
+};
+
+hvacAppData* getAppData();
+void createAppData();
+void destroyAppData();
+
+// Hooks through which the shared records make and connect this module's own kinds.
+qvPerProjectData* createProjectData(const CString& folder);
+void deleteProjectData(qvPerProjectData* project);
+qvPerDocData* createDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project);
+void deleteDocData(qvPerDocData* record);
+bool connectModuleDatabase(bool bPrint, qvPerDocData* record);
+void onDocumentCreated();
+
+// The module key selects this module's messages and marks its project drawings.
+inline constexpr const wchar_t* kModuleKey = L"qv_hvac";

@@ -1,0 +1,224 @@
+#include "shell/lispTable.h"
+
+#include "ed/aced.h"
+#include "lisp/adslib.h"
+#include "mfc/afxexcept.h"
+#include "rooms/loadsStore.h"
+#include "shell/hvacApp.h"
+
+namespace {
+
+// Bodies whose subsystem is not built yet answer an error naming the function, without
+// touching the drawing or the project.
+int lispNotAvailable() {
+    int code = acedGetFunCode();
+    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
+                                                                        : L"This function";
+    acutPrintf(L"\n%s is not available yet.", name);
+    return RSERR;
+}
+
+// One handler per function code. A handler runs its body through the guarded call, with the
+// application object when the body needs a current drawing and a connected project.
+// Without the application object (the module failed to initialise) a body that needs it
+// answers nil silently, as it does without a current drawing.
+#define QV_LISP_HANDLER_APP(handler, body)                                                     \
+    int handler() {                                                                            \
+        hvacAppData* app = getAppData();                                                       \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
+    }
+#define QV_LISP_HANDLER(handler, body)                                                         \
+    int handler() { return guardedLispCall(body, nullptr); }
+#define QV_LISP_UNAVAILABLE(handler)                                                           \
+    int handler() { return lispNotAvailable(); }
+
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_disconnect)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidUnion)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidSlice)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_ExplodeSolid)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getOldDuctInfo)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_getHangerList)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_draw)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getPoints)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getLeaderPoints)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setPoints)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getArea)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateIndex)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_find)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_insertPoint)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_removePoint)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateLabel)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateAttributes)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setPointInfo)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_insert)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_addDuctToDwg)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getWallCLTDDxf)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getGlassCLTDDxf)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getRoofCLTDDxf)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_zoneTree)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_floorTree)
+QV_LISP_UNAVAILABLE(lisp_qvDuct)
+QV_LISP_UNAVAILABLE(lisp_qvbreak)
+QV_LISP_UNAVAILABLE(lisp_qvductforce)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_insertDuct_likePlumbing)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
+QV_LISP_UNAVAILABLE(lisp_c_checkqv)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setLeaderLocation)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_fillet)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_setIsMetric)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_storeWallData, lispLoadsStoreWallData)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_getWallData, lispLoadsGetWallData)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_resetWallData, lispLoadsResetWallData)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_storeRoomData, lispLoadsStoreRoomData)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_getRoomData, lispLoadsGetRoomData)
+QV_LISP_HANDLER(lisp_qv_hvac_loads_resetRoomData, lispLoadsResetRoomData)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_toggleLeader)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_ProjectExplorer)
+QV_LISP_UNAVAILABLE(lisp_ssgetx_duct)
+QV_LISP_UNAVAILABLE(lisp_ssgetx_room)
+QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDoDocumentActivated)
+
+#undef QV_LISP_HANDLER
+#undef QV_LISP_HANDLER_APP
+#undef QV_LISP_UNAVAILABLE
+
+} // namespace
+
+const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
+    {L"qv_hvac-disconnect", lisp_qv_hvac_disconnect},
+    {L"qv_hvac-solidUnion", lisp_qv_hvac_solidUnion},
+    {L"qv_hvac-solidSlice", lisp_qv_hvac_solidSlice},
+    {L"qv_hvac-drawTripleFitting", lisp_qv_hvac_drawTripleFitting},
+    {L"qv_hvac-drawTripleCenter", lisp_qv_hvac_drawTripleCenter},
+    {L"qv_hvac-drawTripleDiffuser", lisp_qv_hvac_drawTripleDiffuser},
+    {L"qv_hvac-ExplodeSolid", lisp_qv_hvac_ExplodeSolid},
+    {L"qv_hvac-getPlinePoints", lisp_qv_hvac_getPlinePoints},
+    {L"qv_hvac-setDuctInfo", lisp_qv_hvac_setDuctInfo},
+    {L"qv_hvac-getOldDuctInfo", lisp_qv_hvac_getOldDuctInfo},
+    {L"qv_hvac-duct-getHangerList", lisp_qv_hvac_duct_getHangerList},
+    {L"qv_hvac-room-draw", lisp_qv_hvac_room_draw},
+    {L"qv_hvac-room-getPoints", lisp_qv_hvac_room_getPoints},
+    {L"qv_hvac-room-getLeaderPoints", lisp_qv_hvac_room_getLeaderPoints},
+    {L"qv_hvac-room-setPoints", lisp_qv_hvac_room_setPoints},
+    {L"qv_hvac-room-getArea", lisp_qv_hvac_room_getArea},
+    {L"qv_hvac-room-updateIndex", lisp_qv_hvac_room_updateIndex},
+    {L"qv_hvac-room-find", lisp_qv_hvac_room_find},
+    {L"qv_hvac-room-insertPoint", lisp_qv_hvac_room_insertPoint},
+    {L"qv_hvac-room-removePoint", lisp_qv_hvac_room_removePoint},
+    {L"qv_hvac-room-updateLabel", lisp_qv_hvac_room_updateLabel},
+    {L"qv_hvac-room-updateAttributes", lisp_qv_hvac_room_updateAttributes},
+    {L"qv_hvac-room-setPointInfo", lisp_qv_hvac_room_setPointInfo},
+    {L"qv_hvac-room-insert", lisp_qv_hvac_room_insert},
+    {L"qv_hvac-addDuctToDwg", lisp_qv_hvac_addDuctToDwg},
+    {L"qv_hvac-getWallCLTDDxf", lisp_qv_hvac_getWallCLTDDxf},
+    {L"qv_hvac-getGlassCLTDDxf", lisp_qv_hvac_getGlassCLTDDxf},
+    {L"qv_hvac-getRoofCLTDDxf", lisp_qv_hvac_getRoofCLTDDxf},
+    {L"qv_hvac-zoneTree", lisp_qv_hvac_zoneTree},
+    {L"qv_hvac-floorTree", lisp_qv_hvac_floorTree},
+    {L"qvDuct", lisp_qvDuct},
+    {L"qvbreak", lisp_qvbreak},
+    {L"qvductforce", lisp_qvductforce},
+    {L"qv_hvac-insertDuct-likePlumbing", lisp_qv_hvac_insertDuct_likePlumbing},
+    {L"qv_hvac-getDuctCoord", lisp_qv_hvac_getDuctCoord},
+    {L"qv_hvac-getLayer", lisp_qv_hvac_getLayer},
+    {L"qv_hvac-options", lisp_qv_hvac_options},
+    {L"qv_hvac-dwgDiff", lisp_qv_hvac_dwgDiff},
+    {L"qv_hvac-loadDetail", lisp_qv_hvac_loadDetail},
+    {L"c:checkqv", lisp_c_checkqv},
+    {L"qv_hvac-room-setLeaderLocation", lisp_qv_hvac_room_setLeaderLocation},
+    {L"qv_hvac-duct-fillet", lisp_qv_hvac_duct_fillet},
+    {L"qv_hvac-setIsMetric", lisp_qv_hvac_setIsMetric},
+    {L"qv_hvac-loads-storeWallData", lisp_qv_hvac_loads_storeWallData},
+    {L"qv_hvac-loads-getWallData", lisp_qv_hvac_loads_getWallData},
+    {L"qv_hvac-loads-resetWallData", lisp_qv_hvac_loads_resetWallData},
+    {L"qv_hvac-loads-storeRoomData", lisp_qv_hvac_loads_storeRoomData},
+    {L"qv_hvac-loads-getRoomData", lisp_qv_hvac_loads_getRoomData},
+    {L"qv_hvac-loads-resetRoomData", lisp_qv_hvac_loads_resetRoomData},
+    {L"qv_hvac-room-toggleLeader", lisp_qv_hvac_room_toggleLeader},
+    {L"qv_hvac-ProjectExplorer", lisp_qv_hvac_ProjectExplorer},
+    {L"ssgetx-duct", lisp_ssgetx_duct},
+    {L"ssgetx-room", lisp_ssgetx_room},
+    {L"qv_hvac-setDoDocumentActivated", lisp_qv_hvac_setDoDocumentActivated},
+    {nullptr, nullptr},
+};
+
+void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
+
+void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
+    for (int i = 0; i < count; ++i) {
+        acedDefun(table[i].name, firstCode + i);
+        acedRegFunc(table[i].handler, firstCode + i);
+    }
+}
+
+void undefineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
+    for (int i = 0; i < count; ++i) {
+        acedRegFunc(nullptr, firstCode + i);
+        acedUndef(table[i].name, firstCode + i);
+    }
+}
+
+int lispResultFromStatus(int status) {
+    const wchar_t* message = nullptr;
+    switch (status) {
+    case kLispTooFewArgs:
+        message = L"\nToo few arguments passed.\n";
+        break;
+    case kLispWrongType:
+        message = L"\nWrong type of arguments passed.\n";
+        break;
+    case kLispBadData:
+        message = L"\nBad data passed .\n";
+        break;
+    case kLispShowTextScreen:
+        acedTextScr();
+        message = L"";
+        break;
+    default:
+        return RSRSLT;
+    }
+    acutPrintf(L"%s", message);
+    return RSERR;
+}
+
+namespace {
+
+// No exception of a body passes into the host.
+template <typename Call> int runGuarded(Call call) {
+    try {
+        return call();
+    } catch (CException* e) {
+        acutPrintf(L"\nGeneral Exception");
+        e->Delete();
+    } catch (...) {
+        acutPrintf(L"\nError");
+    }
+    return RSERR;
+}
+
+} // namespace
+
+int guardedLispCall(LispBody body, hvacAppData* app) {
+    if (app && !app->getCurrentDocData()) {
+        return RSRSLT;
+    }
+    return runGuarded([&] {
+        if (app && !app->getCurrentDocData()->connect(true)) {
+            return static_cast<int>(RSRSLT);
+        }
+        return lispResultFromStatus(body());
+    });
+}
+
+int guardedLispCallPlain(LispBody body) {
+    return runGuarded([&] { return lispResultFromStatus(body()); });
+}
