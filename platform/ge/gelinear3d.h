@@ -41,7 +41,7 @@ protected:
     AcGeLinearEnt3d(const AcGePoint3d& point, const AcGeVector3d& direction)
         : m_point(point), m_direction(direction) {}
     AcGePoint3d m_point;
-    AcGeVector3d m_direction = AcGeVector3d::kXAxis;
+    AcGeVector3d m_direction = AcGeVector3d(1.0, 0.0, 0.0);
 };
 
 class AcGeLine3d : public AcGeLinearEnt3d {
@@ -75,7 +75,7 @@ public:
 
 class AcGeLineSeg3d : public AcGeLinearEnt3d {
 public:
-    AcGeLineSeg3d() : AcGeLinearEnt3d(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis) {}
+    AcGeLineSeg3d() : AcGeLinearEnt3d(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0)) {}
     AcGeLineSeg3d(const AcGePoint3d& start, const AcGePoint3d& end)
         : AcGeLinearEnt3d(start, end - start) {}
     AcGeLineSeg3d& set(const AcGePoint3d& start, const AcGePoint3d& end);

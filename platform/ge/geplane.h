@@ -41,7 +41,7 @@ public:
 
 private:
     AcGePoint3d m_origin;
-    AcGeVector3d m_uAxis = AcGeVector3d::kXAxis;
-    AcGeVector3d m_vAxis = AcGeVector3d::kYAxis;
-    AcGeVector3d m_normal = AcGeVector3d::kZAxis;
+    AcGeVector3d m_uAxis = AcGeVector3d(1.0, 0.0, 0.0);
+    AcGeVector3d m_vAxis = AcGeVector3d(0.0, 1.0, 0.0);
+    AcGeVector3d m_normal = AcGeVector3d(0.0, 0.0, 1.0);
 };

@@ -47,3 +47,26 @@ bool AcGeVector3d::isParallelTo(const AcGeVector3d& v, const AcGeTol& tol) const
     }
     return a.crossProduct(b).length() <= tol.equalVector();
 }
+
+bool AcGeVector3d::isPerpendicularTo(const AcGeVector3d& v, const AcGeTol& tol) const {
+    AcGeVector3d a = normal(tol);
+    AcGeVector3d b = v.normal(tol);
+    if (a.isZeroLength(tol) || b.isZeroLength(tol)) {
+        return false;
+    }
+    return std::fabs(a.dotProduct(b)) <= tol.equalVector();
+}
+
+AcGeVector3d AcGeVector3d::perpVector() const {
+    if (isZeroLength()) {
+        return AcGeVector3d();
+    }
+    // Cross with the axis least aligned with this vector, so the result is well conditioned.
+    AcGeVector3d axis = kXAxis;
+    if (std::fabs(y) <= std::fabs(x) && std::fabs(y) <= std::fabs(z)) {
+        axis = kYAxis;
+    } else if (std::fabs(z) <= std::fabs(x) && std::fabs(z) <= std::fabs(y)) {
+        axis = kZAxis;
+    }
+    return crossProduct(axis).normal();
+}

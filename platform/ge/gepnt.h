@@ -50,6 +50,12 @@ class AcGeVector3d {
 public:
     AcGeVector3d() = default;
     AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    AcGeVector3d& set(double xx, double yy, double zz) {
+        x = xx;
+        y = yy;
+        z = zz;
+        return *this;
+    }
     double length() const { return std::sqrt(x * x + y * y + z * z); }
     double lengthSqrd() const { return x * x + y * y + z * z; }
     // A zero vector stays a zero vector.
@@ -104,6 +110,11 @@ class AcGePoint2d {
 public:
     AcGePoint2d() = default;
     AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+    AcGePoint2d& set(double xx, double yy) {
+        x = xx;
+        y = yy;
+        return *this;
+    }
     double distanceTo(const AcGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
     bool isEqualTo(const AcGePoint2d& p, const AcGeTol& tol = AcGeContext::gTol) const {
         return distanceTo(p) <= tol.equalPoint();
@@ -124,6 +135,12 @@ class AcGePoint3d {
 public:
     AcGePoint3d() = default;
     AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    AcGePoint3d& set(double xx, double yy, double zz) {
+        x = xx;
+        y = yy;
+        z = zz;
+        return *this;
+    }
     double distanceTo(const AcGePoint3d& p) const { return (*this - p).length(); }
     bool isEqualTo(const AcGePoint3d& p, const AcGeTol& tol = AcGeContext::gTol) const {
         return distanceTo(p) <= tol.equalPoint();
