@@ -1,0 +1,342 @@
+#include "dao/sqlitedb.h"
+
+#include "dao/jetsql.h"
+
+#include <chrono>
+#include <cmath>
+#include <sqlite3.h>
+#include <thread>
+
+namespace daosql {
+namespace {
+
+constexpr int kBusyPollMs = 5;
+
+int applyFault(daofaults::Point point) {
+    int code = daofaults::strike(point);
+    return code;
+}
+
+// Jet's own functions that translated SQL calls.
+void concatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    // Jet's '&': a null side counts as empty text, both null give null
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL && sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL) {
+            out += reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        }
+    }
+    sqlite3_result_text(ctx, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void likePatternFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        std::wstring pattern = jetsql::likePattern(
+            jetsql::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+        std::string utf8 = jetsql::toUtf8(pattern);
+        sqlite3_result_text(ctx, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    } catch (const jetsql::SyntaxError& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void powerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx,
+                          std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
+void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx,
+                         static_cast<sqlite3_int64>(std::floor(sqlite3_value_double(argv[0]))));
+}
+
+void registerFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, jetsql::kConcatFunction, 2, flags, nullptr, concatFunction, nullptr,
+                            nullptr);
+    sqlite3_create_function(db, jetsql::kLikePatternFunction, 1, flags, nullptr,
+                            likePatternFunction, nullptr, nullptr);
+    sqlite3_create_function(db, jetsql::kPowerFunction, 2, flags, nullptr, powerFunction, nullptr,
+                            nullptr);
+    sqlite3_create_function(db, jetsql::kIntFunction, 1, flags, nullptr, intFunction, nullptr,
+                            nullptr);
+}
+
+} // namespace
+
+Connection::~Connection() {
+    close();
+}
+
+void Connection::raise(int code, daofaults::Point point) const {
+    std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+    if (m_db && sqlite3_extended_errcode(m_db) != code) {
+        message = sqlite3_errstr(code);
+    }
+    throw Error{code, message, point};
+}
+
+int Connection::onBusy(void* self, int attempts) {
+    auto* connection = static_cast<Connection*>(self);
+    if (attempts * kBusyPollMs >= connection->m_busyWaitMs) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
+    return 1;
+}
+
+void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
+    close();
+    if (int fault = applyFault(daofaults::Point::Open)) {
+        throw Error{fault, sqlite3_errstr(fault), daofaults::Point::Open};
+    }
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(utf8Path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e{db ? sqlite3_extended_errcode(db) : rc,
+                db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), daofaults::Point::Open};
+        sqlite3_close(db);
+        throw e;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_handler(m_db, &Connection::onBusy, this);
+    // a double-quoted word that names no column is an error, never a string
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    registerFunctions(m_db);
+    try {
+        m_busyWaitMs = kTransientLockWaitMs;
+        Statement probe(*this, "SELECT count(*) FROM sqlite_master");
+        probe.step();
+        if (!readOnly) {
+            // project folders are often network shares, where a write-ahead log is unsafe
+            Statement journal(*this, "PRAGMA journal_mode=DELETE");
+            journal.step();
+        }
+        m_busyWaitMs = 0;
+    } catch (const Error& e) {
+        close();
+        throw Error{e.code, e.message, daofaults::Point::Open};
+    }
+}
+
+void Connection::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Connection::exec(const std::string& sql, daofaults::Point point) {
+    if (int fault = applyFault(point)) {
+        raise(fault, point);
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    if (message) {
+        sqlite3_free(message);
+    }
+    if (rc != SQLITE_OK) {
+        raise(sqlite3_extended_errcode(m_db), point);
+    }
+}
+
+int64_t Connection::changes() const {
+    return sqlite3_changes64(m_db);
+}
+int64_t Connection::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Connection::beginWrite() {
+    const int saved = m_busyWaitMs;
+    m_busyWaitMs = 0;
+    try {
+        exec("BEGIN IMMEDIATE", daofaults::Point::Write);
+    } catch (...) {
+        m_busyWaitMs = saved;
+        throw;
+    }
+    m_busyWaitMs = saved;
+}
+
+void Connection::commitWrite() {
+    const int saved = m_busyWaitMs;
+    m_busyWaitMs = kTransientLockWaitMs;
+    try {
+        exec("COMMIT", daofaults::Point::Commit);
+    } catch (...) {
+        m_busyWaitMs = saved;
+        throw;
+    }
+    m_busyWaitMs = saved;
+}
+
+void Connection::rollbackQuietly() {
+    if (m_db && inTransaction()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+Statement::Statement(Connection& connection, const std::string& sql) : m_connection(connection) {
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(connection.handle(), sql.c_str(), static_cast<int>(sql.size()),
+                                &m_stmt, &tail);
+    if (rc != SQLITE_OK) {
+        connection.raise(sqlite3_extended_errcode(connection.handle()), daofaults::Point::Read);
+    }
+    if (!m_stmt) {
+        throw Error{SQLITE_MISUSE, "empty statement", daofaults::Point::Read};
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const Value& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case Value::Kind::Null:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case Value::Kind::Integer:
+        rc = sqlite3_bind_int64(m_stmt, index, value.integer);
+        break;
+    case Value::Kind::Real:
+        rc = sqlite3_bind_double(m_stmt, index, value.real);
+        break;
+    case Value::Kind::Text: {
+        std::string utf8 = jetsql::toUtf8(value.text);
+        rc = sqlite3_bind_text(m_stmt, index, utf8.c_str(), static_cast<int>(utf8.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Kind::Blob:
+        rc = sqlite3_bind_blob(m_stmt, index, value.blob.data(),
+                               static_cast<int>(value.blob.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) {
+        m_connection.raise(rc, daofaults::Point::Read);
+    }
+}
+
+bool Statement::readOnly() const {
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+bool Statement::step() {
+    const daofaults::Point point = readOnly() ? daofaults::Point::Read : daofaults::Point::Write;
+    if (int fault = applyFault(point)) {
+        m_connection.raise(fault, point);
+    }
+    const int saved = m_connection.busyWait();
+    if (point == daofaults::Point::Read && !m_connection.inTransaction()) {
+        m_connection.setBusyWait(kTransientLockWaitMs);
+    }
+    int rc = sqlite3_step(m_stmt);
+    m_connection.setBusyWait(saved);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_stmt); // let go of the read lock at once
+        return false;
+    }
+    int code = sqlite3_extended_errcode(m_connection.handle());
+    std::string message = sqlite3_errmsg(m_connection.handle());
+    sqlite3_reset(m_stmt);
+    throw Error{code, message, point};
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+
+std::wstring Statement::columnName(int index) const {
+    const char* name = sqlite3_column_name(m_stmt, index);
+    return name ? jetsql::fromUtf8(name) : std::wstring();
+}
+
+std::string Statement::columnDeclaredType(int index) const {
+    const char* type = sqlite3_column_decltype(m_stmt, index);
+    return type ? type : "";
+}
+
+Value Statement::column(int index) const {
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return Value::ofInteger(sqlite3_column_int64(m_stmt, index));
+    case SQLITE_FLOAT:
+        return Value::ofReal(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return Value::ofText(jetsql::fromUtf8(
+            std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index)))));
+    }
+    case SQLITE_BLOB: {
+        Value v;
+        v.kind = Value::Kind::Blob;
+        const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(m_stmt, index));
+        v.blob.assign(data, data + sqlite3_column_bytes(m_stmt, index));
+        return v;
+    }
+    default:
+        return Value::null();
+    }
+}
+
+std::string quoteName(const std::wstring& name) {
+    std::string out = "\"";
+    for (char c : jetsql::toUtf8(name)) {
+        out += c;
+        if (c == '"') {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string quoteText(const std::wstring& text) {
+    std::string out = "'";
+    for (char c : jetsql::toUtf8(text)) {
+        out += c;
+        if (c == '\'') {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+} // namespace daosql
