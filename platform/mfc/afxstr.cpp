@@ -8,7 +8,9 @@
 BSTR SysAllocString(const wchar_t* text);
 
 namespace {
-bool isTrimSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool isTrimSpace(wchar_t c) {
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
 } // namespace
 
 CString::CString(const char* s) : m_str(s ? qvfmt::widen(s) : std::wstring()) {}
@@ -39,7 +41,9 @@ int CString::CompareNoCase(const wchar_t* s) const {
     return a.Compare(b);
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const {
     first = std::max(first, 0);
@@ -50,7 +54,9 @@ CString CString::Mid(int first, int count) const {
     return CString(m_str.substr(first, std::min(count, GetLength() - first)));
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const {
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const {
     count = std::clamp(count, 0, GetLength());
@@ -131,9 +137,15 @@ CString& CString::MakeReverse() {
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(wchar_t ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const wchar_t* chars) { return TrimRight(chars).TrimLeft(chars); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(wchar_t ch) {
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const wchar_t* chars) {
+    return TrimRight(chars).TrimLeft(chars);
+}
 
 CString& CString::TrimLeft() {
     auto it = std::find_if_not(m_str.begin(), m_str.end(), isTrimSpace);
@@ -231,7 +243,9 @@ void CString::Truncate(int length) {
     }
 }
 
-void CString::FormatV(const wchar_t* format, va_list args) { m_str = qvfmt::vformat(format, args); }
+void CString::FormatV(const wchar_t* format, va_list args) {
+    m_str = qvfmt::vformat(format, args);
+}
 
 void CString::Format(const wchar_t* format, ...) {
     va_list args;
@@ -270,4 +284,6 @@ void CString::ReleaseBuffer(int newLength) {
     }
 }
 
-BSTR CString::AllocSysString() const { return SysAllocString(m_str.c_str()); }
+BSTR CString::AllocSysString() const {
+    return SysAllocString(m_str.c_str());
+}

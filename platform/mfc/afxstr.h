@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdarg>
-#include <string>
 #include <functional>
+#include <string>
 #include <string_view>
 
 typedef wchar_t TCHAR;
@@ -63,9 +63,15 @@ public:
     void Append(const wchar_t* s) { *this += s; }
     void AppendChar(wchar_t ch) { m_str += ch; }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, const wchar_t* b) { return CString(a.m_str + (b ? b : L"")); }
-    friend CString operator+(const wchar_t* a, const CString& b) { return CString((a ? a : L"") + b.m_str); }
+    friend CString operator+(const CString& a, const CString& b) {
+        return CString(a.m_str + b.m_str);
+    }
+    friend CString operator+(const CString& a, const wchar_t* b) {
+        return CString(a.m_str + (b ? b : L""));
+    }
+    friend CString operator+(const wchar_t* a, const CString& b) {
+        return CString((a ? a : L"") + b.m_str);
+    }
     friend CString operator+(const CString& a, wchar_t b) { return CString(a.m_str + b); }
     friend CString operator+(wchar_t a, const CString& b) { return CString(a + b.m_str); }
 
@@ -131,4 +137,6 @@ private:
     std::wstring m_str;
 };
 
-inline size_t hashCString(const CString& s) { return std::hash<std::wstring>()(s.str()); }
+inline size_t hashCString(const CString& s) {
+    return std::hash<std::wstring>()(s.str());
+}
