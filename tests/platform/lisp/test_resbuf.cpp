@@ -1,0 +1,88 @@
+#include "lisp_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+struct ChainDeleter {
+    void operator()(resbuf* rb) const { acutRelRb(rb); }
+};
+using Chain = std::unique_ptr<resbuf, ChainDeleter>;
+
+const ads_real kPoint[3] = {1.0, 2.0, 3.0};
+const ads_name kName = {42, 0};
+
+} // namespace
+
+TEST(ResultBuffers, BuildListTakesEachValueInTheFormOfItsType) {
+    Chain chain(acutBuildList(RTSTR, L"name", RTSHORT, 7, RTLONG, 70000, RTREAL, 2.5, RTPOINT,
+                              kPoint, RT3DPOINT, kPoint, RTENAME, kName, RTPICKS, kName, RTLB, RTT,
+                              RTNIL, RTDOTE, RTLE, 0));
+    EXPECT_EQ(describeChain(chain.get()), L"STR:name SHORT:7 LONG:70000 REAL:2.5 POINT:1,2,0 "
+                                          L"3DPOINT:1,2,3 ENAME:42 PICKS:42 LB T NIL DOTE LE");
+}
+
+TEST(ResultBuffers, GroupCodesCarryTheValueOfTheirRange) {
+    enum class Kind { Text, Point, Real, Short, Long };
+    struct Case {
+        int code;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {RTDXF0, Kind::Text}, {8, Kind::Text},    {100, Kind::Text},  {300, Kind::Text},
+        {1000, Kind::Text},   {1001, Kind::Text}, {10, Kind::Point},  {17, Kind::Point},
+        {1010, Kind::Point},  {40, Kind::Real},   {140, Kind::Real},  {1040, Kind::Real},
+        {62, Kind::Short},    {70, Kind::Short},  {170, Kind::Short}, {280, Kind::Short},
+        {1070, Kind::Short},  {90, Kind::Long},   {1071, Kind::Long},
+    };
+    for (const auto& c : cases) {
+        Chain chain(c.kind == Kind::Point   ? acutBuildList(c.code, kPoint, 0)
+                    : c.kind == Kind::Real  ? acutBuildList(c.code, 1.5, 0)
+                    : c.kind == Kind::Short ? acutBuildList(c.code, 3, 0)
+                    : c.kind == Kind::Long  ? acutBuildList(c.code, 100000, 0)
+                                            : acutBuildList(c.code, L"LINE", 0));
+        ASSERT_NE(chain, nullptr) << c.code;
+        EXPECT_EQ(chain->restype, c.code);
+        EXPECT_EQ(chain->rbnext, nullptr);
+        switch (c.kind) {
+        case Kind::Point:
+            EXPECT_EQ(chain->resval.rpoint[2], 3.0) << c.code;
+            break;
+        case Kind::Real:
+            EXPECT_EQ(chain->resval.rreal, 1.5) << c.code;
+            break;
+        case Kind::Short:
+            EXPECT_EQ(chain->resval.rint, 3) << c.code;
+            break;
+        case Kind::Long:
+            EXPECT_EQ(chain->resval.rlong, 100000) << c.code;
+            break;
+        case Kind::Text:
+            EXPECT_STREQ(chain->resval.rstring, L"LINE") << c.code;
+            break;
+        }
+    }
+}
+
+TEST(ResultBuffers, AnUnknownTypeAnswersNullAndReleasesWhatWasBuilt) {
+    // The texts already copied must be freed (the sanitizer build checks).
+    EXPECT_EQ(acutBuildList(RTSTR, L"a", RTSTR, L"b", 4999, 1, 0), nullptr);
+    EXPECT_EQ(acutBuildList(25, 1.0, 0), nullptr);
+}
+
+TEST(ResultBuffers, ACopyOwnsItsTexts) {
+    Chain original(acutBuildList(RTSTR, L"text", 1000, L"data", RTSHORT, 1, 0));
+    Chain copy(acutCopyRb(original.get()));
+    EXPECT_NE(copy->resval.rstring, original->resval.rstring);
+    original.reset();
+    EXPECT_EQ(describeChain(copy.get()), L"STR:text CODE:1000 SHORT:1");
+    EXPECT_STREQ(copy->rbnext->resval.rstring, L"data");
+}
+
+TEST(ResultBuffers, ReleasingFreesTextsOfElementsMadeByHand) {
+    resbuf* head = acutNewRb(RTSTR);
+    head->resval.rstring = acutNewString(L"by hand");
+    head->rbnext = acutNewRb(RTSTR); // a text element that never got a text
+    EXPECT_EQ(acutRelRb(head), RTNORM);
+    EXPECT_EQ(acutRelRb(nullptr), RTNORM);
+}
