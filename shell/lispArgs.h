@@ -29,10 +29,14 @@ bool lispReadPoint2d(resbuf*& cursor, AcGePoint2d& point);
 // A closing bracket reads as false and stays, leaving it for the caller.
 bool lispReadBool(resbuf*& cursor, bool& value);
 bool lispReadKeyIntPair(resbuf*& cursor, CString& key, long& value);
+// A new zero-terminated copy of the low byte of each character; release it with delete[].
 bool lispReadNarrowString(resbuf*& cursor, char*& text);
 bool lispIsKeyPair(const resbuf* cursor);
 bool lispReadVariantBool(resbuf*& cursor, short& value);
+// The element at the cursor as a variant, without moving; value must be a valid (initialised)
+// variant, whose old contents are released. Here nil reads as the boolean false.
 bool lispReadVariant(resbuf*& cursor, VARIANT& value);
+// The same for one element, except that nil gives an empty variant.
 bool resbufToVariant(const resbuf* element, VARIANT& value);
 
 // Result lists, built between a head and a tail.
