@@ -271,7 +271,7 @@ Value evalCall(const Value& form) {
 } // namespace
 
 DepthGuard::DepthGuard() {
-    if (++g_depth > kMaxDepth) {
+    if (++g_depth > kMaxEvalDepth) {
         --g_depth;
         throw LispError(L"stack overflow");
     }

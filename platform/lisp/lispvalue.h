@@ -88,5 +88,8 @@ std::wstring formatReal(double value);
 // Nesting deeper than this in data or in evaluation is refused with an error rather than
 // running the host out of stack.
 constexpr int kMaxDepth = 1500;
+// Nested evaluations and calls allowed: some 1500 levels of a recursive LISP function, under
+// 5 MB of stack even in the sanitizer build.
+constexpr int kMaxEvalDepth = 6000;
 
 } // namespace lisp
