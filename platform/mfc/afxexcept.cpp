@@ -1,5 +1,7 @@
 #include "mfc/afxexcept.h"
 
+#include "mfc/uiservice.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <new>
@@ -90,6 +92,15 @@ bool CException::GetErrorMessage(wchar_t* text, unsigned maxChars, unsigned* hel
     }
     copyMessage(CString(), text, maxChars);
     return false;
+}
+
+int CException::ReportError(UINT type, UINT) const {
+    constexpr unsigned kMessageSize = 1024;
+    wchar_t message[kMessageSize] = L"";
+    if (!GetErrorMessage(message, kMessageSize) || message[0] == L'\0') {
+        return AfxMessageBox(L"No error message is available.", type);
+    }
+    return AfxMessageBox(message, type);
 }
 
 void CException::Delete() {

@@ -20,6 +20,8 @@ public:
     // Copies the message, cut to fit and zero-terminated, into text; false when there is none.
     virtual bool GetErrorMessage(wchar_t* text, unsigned maxChars,
                                  unsigned* helpContext = nullptr) const;
+    // Shows the message in a message box through the UI service; answers the box's result.
+    virtual int ReportError(UINT type = 0x10 /* MB_ICONERROR */, UINT defaultMessageId = 0) const;
     void Delete();
 
     static void* operator new(std::size_t size);
