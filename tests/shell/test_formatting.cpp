@@ -1,8 +1,10 @@
 #include "shell/formatting.h"
+#include "shell/textLists.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,53 @@ TEST(SqlQuoted, DoublesQuotesAndKeepsEmptyAsBlank) {
 TEST(EqualsNoCase, IgnoresCaseOnly) {
     EXPECT_TRUE(equalsNoCase(L"Supply", L"SUPPLY"));
     EXPECT_FALSE(equalsNoCase(L"Supply ", L"SUPPLY"));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<CString> itemsOf(const CStringList& list) {
+    std::vector<CString> items;
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        items.push_back(list.GetAt(p));
+        list.GetNext(p);
+    }
+    return items;
+}
+
+TEST(TextLists, SortedUniqueInsert) {
+    CStringList list;
+    for (const wchar_t* text :
+         {L"Supply", L"Exhaust  ", L"Return", L"Supply ", L"Outside", L"supply", L"Exhaust"}) {
+        insertSortedUnique(&list, text);
+    }
+    const std::vector<CString> expected = {L"Exhaust", L"Outside", L"Return", L"Supply", L"supply"};
+    EXPECT_EQ(itemsOf(list), expected);
+    insertSortedUnique(nullptr, L"x");
+}
+
+TEST(TextLists, Searches) {
+    CStringArray array;
+    array.Add(L"A");
+    array.Add(L"b");
+    array.Add(L"B");
+    EXPECT_EQ(indexOfText(L"B", &array), 2);
+    EXPECT_EQ(indexOfText(L"c", &array), -1);
+    EXPECT_EQ(indexOfText(L"A", nullptr), -1);
+
+    CStringList list;
+    EXPECT_FALSE(containsTrimmed(&list, L"x"));
+    list.AddTail(L"One  ");
+    list.AddTail(L"Two");
+    EXPECT_TRUE(containsTrimmed(&list, L"One"));
+    EXPECT_TRUE(containsTrimmed(&list, L"Two   "));
+    EXPECT_FALSE(containsTrimmed(&list, L"one"));
+    EXPECT_EQ(findText(L"One", &list), nullptr);
+    POSITION two = findText(L"Two", &list);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(list.GetAt(two), CString(L"Two"));
+    EXPECT_EQ(findText(L"Two", nullptr), nullptr);
 }
 
 } // namespace
