@@ -46,9 +46,10 @@ constexpr TypeRange kTypeTable[] = {
     {290, 299, RbValueKind::Short},
     {300, 309, RbValueKind::Text},
     {310, 319, RbValueKind::Binary},
-    {320, 369, RbValueKind::Text},
+    {320, 329, RbValueKind::Text},
+    {330, 369, RbValueKind::Name}, // object references show as entity names
     {370, 389, RbValueKind::Short},
-    {390, 399, RbValueKind::Text},
+    {390, 399, RbValueKind::Name},
     {400, 409, RbValueKind::Short},
     {410, 419, RbValueKind::Text},
     {420, 429, RbValueKind::Long},

@@ -188,6 +188,8 @@ TEST_F(LispEngine, DeepDataIsRefusedOrFreedWithoutRunningOutOfStack) {
     EXPECT_EQ(run(L"(setq x nil) (repeat 100000 (setq x (list x))) (setq x nil)"), L"nil");
     EXPECT_EQ(run(L"(setq x nil) (repeat 5000 (setq x (list x))) (equal x x)"), L"ERROR");
     EXPECT_EQ(output(), L"; error: stack overflow\n");
+    EXPECT_EQ(run(L"(setq x 1) (repeat 100000 (setq x (list '1+ x))) (eval x)"), L"ERROR");
+    EXPECT_EQ(output(), L"; error: stack overflow\n");
     EXPECT_EQ(run(std::wstring(5000, L'(')), L"ERROR");
     output();
 }

@@ -23,7 +23,7 @@ TEST(ResultBuffers, BuildListTakesEachValueInTheFormOfItsType) {
 }
 
 TEST(ResultBuffers, GroupCodesCarryTheValueOfTheirRange) {
-    enum class Kind { Text, Point, Real, Short, Long };
+    enum class Kind { Text, Point, Real, Short, Long, Name };
     struct Case {
         int code;
         Kind kind;
@@ -33,13 +33,15 @@ TEST(ResultBuffers, GroupCodesCarryTheValueOfTheirRange) {
         {1000, Kind::Text},   {1001, Kind::Text}, {10, Kind::Point},  {17, Kind::Point},
         {1010, Kind::Point},  {40, Kind::Real},   {140, Kind::Real},  {1040, Kind::Real},
         {62, Kind::Short},    {70, Kind::Short},  {170, Kind::Short}, {280, Kind::Short},
-        {1070, Kind::Short},  {90, Kind::Long},   {1071, Kind::Long},
+        {1070, Kind::Short},  {90, Kind::Long},   {1071, Kind::Long}, {-1, Kind::Name},
+        {330, Kind::Name},    {360, Kind::Name},
     };
     for (const auto& c : cases) {
         Chain chain(c.kind == Kind::Point   ? acutBuildList(c.code, kPoint, 0)
                     : c.kind == Kind::Real  ? acutBuildList(c.code, 1.5, 0)
                     : c.kind == Kind::Short ? acutBuildList(c.code, 3, 0)
                     : c.kind == Kind::Long  ? acutBuildList(c.code, 100000, 0)
+                    : c.kind == Kind::Name  ? acutBuildList(c.code, kName, 0)
                                             : acutBuildList(c.code, L"LINE", 0));
         ASSERT_NE(chain, nullptr) << c.code;
         EXPECT_EQ(chain->restype, c.code);
@@ -56,6 +58,9 @@ TEST(ResultBuffers, GroupCodesCarryTheValueOfTheirRange) {
             break;
         case Kind::Long:
             EXPECT_EQ(chain->resval.rlong, 100000) << c.code;
+            break;
+        case Kind::Name:
+            EXPECT_EQ(chain->resval.rlname[0], 42) << c.code;
             break;
         case Kind::Text:
             EXPECT_STREQ(chain->resval.rstring, L"LINE") << c.code;
