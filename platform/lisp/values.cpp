@@ -54,11 +54,12 @@ std::wstring upperCase(const std::wstring& text) {
 }
 
 Value makeSym(const std::wstring& name) {
-    if (name == L"NIL" || name == L"nil" || name == L"Nil") {
+    std::wstring upper = upperCase(name);
+    if (upper == L"NIL") {
         return nullptr;
     }
     auto v = std::make_shared<Object>(Type::Sym);
-    v->text = upperCase(name);
+    v->text = std::move(upper);
     return v;
 }
 

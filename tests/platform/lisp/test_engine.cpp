@@ -39,6 +39,7 @@ TEST_F(LispEngine, PrintsValuesAsTheInterpreterDoes) {
         {L"'(a . nil)", L"(A)"},
         {L"(quote FooBar)", L"FOOBAR"},
         {L"nil", L"nil"},
+        {L"(list nIl 'Abc)", L"(nil ABC)"},
         {L"2147483648", L"2.14748e+09"},
         {L"(princ \"raw \\\"text\\\"\")", L"\"raw \\\"text\\\"\"", L"raw \"text\""},
         {L"(prin1 \"q\")", L"\"q\"", L"\"q\""},
@@ -86,6 +87,28 @@ TEST_F(LispEngine, RunsPrograms) {
         {L"(set 'v 3) v", L"3"},
         {L"(boundp 'v) (list (boundp 'v) (boundp 'never-set))", L"(T nil)"},
         {L"(defun Mixed () 1) (MIXED)", L"1"},
+    };
+    check(std::begin(cases), std::end(cases));
+}
+
+TEST_F(LispEngine, AProgramReportsOnTheCommandLine) {
+    const Case cases[] = {
+        {L"(defun area (room) (cdr (assoc \"area\" (cdr room))))"
+         L"(defun report (rooms / total)"
+         L"  (setq total 0.0)"
+         L"  (foreach room rooms"
+         L"    (setq total (+ total (area room)))"
+         L"    (princ (strcat \"\\n\" (car room) \": \" (rtos (area room) 2 1))))"
+         L"  (princ (strcat \"\\nTotal \" (itoa (length rooms)) \" rooms, \" (rtos total 2 2)))"
+         L"  (princ))"
+         L"(report '((\"Office\" (\"area\" . 12.5)) (\"Lab\" (\"area\" . 30.26))))",
+         L"", L"\nOffice: 12.5\nLab: 30.3\nTotal 2 rooms, 42.76"},
+        {L"(setq keys (mapcar 'car '((\"b\" . 2) (\"a\" . 1))))"
+         L"(princ (apply 'strcat (reverse (append keys '(\"c\")))))"
+         L"(princ (nth 1 (member \"b\" keys)))"
+         L"(princ (subst \"z\" \"a\" keys))"
+         L"(princ (atof (rtos 2.5 2 3)))",
+         L"2.5", L"caba(b z)2.5"},
     };
     check(std::begin(cases), std::end(cases));
 }
