@@ -134,8 +134,8 @@ void returnLoads(const Record& record, std::span<const LoadField<Record>> fields
 
 } // namespace
 
-int64_t loadsKey(int32_t a, int32_t b, int32_t c) {
-    return int64_t(a) * 10000 + int64_t(b) * 100 + int64_t(c);
+LoadsKey loadsKey(int32_t a, int32_t b, int32_t c) {
+    return LoadsKey(a) * 10000 + LoadsKey(b) * 100 + LoadsKey(c);
 }
 
 int lispLoadsStoreWallData() {

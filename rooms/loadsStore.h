@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+using LoadsKey = int64_t;
 // a*10000 + b*100 + c. Computed wide so that large keys do not wrap onto small ones; triples
 // outside 0..99 for b and c may still meet on one key and then share one record.
-int64_t loadsKey(int32_t a, int32_t b, int32_t c);
+LoadsKey loadsKey(int32_t a, int32_t b, int32_t c);
 
-using LoadsKey = int64_t;
 extern CMap<LoadsKey, LoadsKey, wallData, const wallData&> mapWallData;
 extern CMap<LoadsKey, LoadsKey, roomData, const roomData&> mapRoomData;
 
