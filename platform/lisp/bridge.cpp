@@ -11,15 +11,6 @@
 namespace lisp {
 namespace {
 
-struct ChainDeleter {
-    void operator()(resbuf* chain) const { acutRelRb(chain); }
-};
-using OwnedChain = std::unique_ptr<resbuf, ChainDeleter>;
-
-resbuf* newElement(short type) {
-    return acutNewRb(type);
-}
-
 void link(resbuf* rb, resbuf*& head, resbuf*& tail) {
     (head ? tail->rbnext : head) = rb;
     tail = rb;
@@ -61,6 +52,9 @@ public:
             return true;
         case RTT:
             out = symT();
+            return true;
+        case RTVOID:
+            out = symQuiet();
             return true;
         case RTSHORT:
             out = makeInt(rb->resval.rint);
@@ -207,50 +201,52 @@ void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
     resbuf* rb = nullptr;
     size_t count = 0;
     if (!v) {
-        rb = newElement(RTNIL);
+        rb = acutNewRb(RTNIL);
     } else {
         switch (v->type) {
         case Type::Int:
             if (v->integer >= SHRT_MIN && v->integer <= SHRT_MAX) {
-                rb = newElement(RTSHORT);
+                rb = acutNewRb(RTSHORT);
                 rb->resval.rint = static_cast<short>(v->integer);
             } else {
-                rb = newElement(RTLONG);
+                rb = acutNewRb(RTLONG);
                 rb->resval.rlong = v->integer;
             }
             break;
         case Type::Real:
-            rb = newElement(RTREAL);
+            rb = acutNewRb(RTREAL);
             rb->resval.rreal = v->real;
             break;
         case Type::Str:
-            rb = newElement(RTSTR);
+            rb = acutNewRb(RTSTR);
             rb->resval.rstring = acutNewString(v->text.c_str());
             break;
         case Type::Sym:
             if (v->text == L"T") {
-                rb = newElement(RTT);
+                rb = acutNewRb(RTT);
+            } else if (v->text.empty()) {
+                rb = acutNewRb(RTVOID); // what (princ) answers: no value to show
             } else {
-                rb = newElement(RTSTR);
+                rb = acutNewRb(RTSTR);
                 rb->resval.rstring = acutNewString(v->text.c_str());
             }
             break;
         case Type::Ename:
         case Type::Pickset:
-            rb = newElement(v->type == Type::Ename ? RTENAME : RTPICKS);
+            rb = acutNewRb(v->type == Type::Ename ? RTENAME : RTPICKS);
             rb->resval.rlname[0] = v->name[0];
             rb->resval.rlname[1] = v->name[1];
             break;
         case Type::List:
             if (isPointList(v, count)) {
-                rb = newElement(count == 2 ? RTPOINT : RT3DPOINT);
+                rb = acutNewRb(count == 2 ? RTPOINT : RT3DPOINT);
                 size_t i = 0;
                 for (Value cell = v; cell; cell = cell->cdr) {
                     rb->resval.rpoint[i++] = cell->car->real;
                 }
                 break;
             }
-            link(newElement(RTLB), head, tail);
+            link(acutNewRb(RTLB), head, tail);
             {
                 Value cell = v;
                 for (; isCons(cell); cell = cell->cdr) {
@@ -258,9 +254,9 @@ void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
                 }
                 if (cell) {
                     appendAsResbuf(cell, head, tail, depth + 1);
-                    link(newElement(RTDOTE), head, tail);
+                    link(acutNewRb(RTDOTE), head, tail);
                 } else {
-                    link(newElement(RTLE), head, tail);
+                    link(acutNewRb(RTLE), head, tail);
                 }
             }
             return;

@@ -1,4 +1,4 @@
-// Stands in for the host's LISP interpreter: a small interpreter of the AutoLISP dialect.
+// Stands in for the host's LISP interpreter: a small interpreter of the host's LISP dialect.
 // Output goes to the host's command line (acutPrintf). A runtime error prints one line
 // "; error: <message>" and ends that evaluation.
 #pragma once

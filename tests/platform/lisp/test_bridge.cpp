@@ -176,6 +176,7 @@ TEST_F(LispBridge, InvokeRepliesArriveWithoutTheOuterBrackets) {
         {L"nil", L"NIL"},
         {L"'(nil)", L"NIL"},
         {L"T", L"T"},
+        {L"(princ)", L"CODE:5014"},
         {L"42", L"SHORT:42"},
         {L"100000", L"LONG:100000"},
         {L"\"txt\"", L"STR:txt"},
