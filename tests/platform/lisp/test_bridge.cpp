@@ -1,5 +1,6 @@
 #include "lisp_fixture.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -21,6 +22,12 @@ int echoArgs() {
 
 int returnList() {
     acedRetList(g_replyToReturn);
+    return RSRSLT;
+}
+
+std::function<void()> g_setResult;
+int setResult() {
+    g_setResult();
     return RSRSLT;
 }
 
@@ -95,6 +102,7 @@ protected:
         defineModuleFunction(L"inner", 11, inner);
         defineModuleFunction(L"outer", 10, outer);
         defineModuleFunction(L"copies", 12, copiesAreIndependent);
+        defineModuleFunction(L"qv-result", 13, setResult);
     }
 
     std::wstring invokeReply(const std::wstring& definition) {
@@ -162,6 +170,44 @@ TEST_F(LispBridge, ReturnedListsBecomeLispValues) {
         EXPECT_EQ(run(L"(ret-list)"), c.lisp) << describeChain(c.chain);
     }
     g_replyToReturn = nullptr;
+}
+
+TEST_F(LispBridge, SingleResultsBecomeLispValues) {
+    static const ads_point point = {1.0, 2.5, -3.0};
+    static const ads_name name = {0x1a2b, 7};
+    struct Case {
+        std::function<void()> set;
+        const wchar_t* lisp;
+    };
+    const Case cases[] = {
+        {[] { acedRetInt(-70000); }, L"-70000"},
+        {[] { acedRetReal(0.25); }, L"0.25"},
+        {[] { acedRetStr(L"t\"x"); }, L"\"t\\\"x\""},
+        {[] { acedRetStr(nullptr); }, L"\"\""},
+        {[] { acedRetPoint(point); }, L"(1.0 2.5 -3.0)"},
+        {[] { acedRetName(name, RTENAME); }, L"<Entity name: 1a2b>"},
+        {[] { acedRetName(name, RTPICKS); }, L"<Selection set: 1a2b>"},
+        {[] { acedRetT(); }, L"T"},
+        {[] {
+             acedRetT();
+             acedRetNil(); // the last one set counts
+         },
+         L"nil"},
+        {[] {
+             acedRetInt(1);
+             EXPECT_EQ(acedRetName(name, RTSTR), RTERROR);
+         },
+         L"1"},
+    };
+    for (const auto& c : cases) {
+        g_setResult = c.set;
+        EXPECT_EQ(run(L"(qv-result)"), c.lisp);
+    }
+    g_setResult = [] {
+        Chain value(acutBuildList(RTREAL, 4.5, RTSHORT, 1, 0));
+        acedRetVal(value.get());
+    };
+    EXPECT_EQ(run(L"(qv-result)"), L"4.5");
 }
 
 TEST_F(LispBridge, InvokeRepliesArriveWithoutTheOuterBrackets) {
