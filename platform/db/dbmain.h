@@ -304,7 +304,6 @@ public:
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
-    Acad::ErrorStatus openTable(AcDbObjectId id, AcDbSymbolTable*& table, AcDb::OpenMode mode);
 
     std::map<Adesk::UInt64, AcDbStub*> m_stubs;
     AcDbHandle m_nextHandle{1};
@@ -315,8 +314,8 @@ private:
         m_continuousLinetype, m_textstyle;
     double m_dimscale = 1.0;
     AcGePoint3d m_ucsOrigin;
-    AcGeVector3d m_ucsXAxis = AcGeVector3d::kXAxis;
-    AcGeVector3d m_ucsYAxis = AcGeVector3d::kYAxis;
+    AcGeVector3d m_ucsXAxis = AcGeVector3d(1.0, 0.0, 0.0);
+    AcGeVector3d m_ucsYAxis = AcGeVector3d(0.0, 1.0, 0.0);
     AcGePoint3d m_viewCenter;
     double m_viewSize = 10.0;
 };
