@@ -201,7 +201,9 @@ public:
     // Same type and same value; strings by their characters.
     bool operator==(const VARIANT& other) const;
     bool operator==(LPCVARIANT other) const;
-    bool operator!=(const VARIANT& other) const { return !(*this == other); }
+    bool operator==(const COleVariant& other) const {
+        return *this == static_cast<const VARIANT&>(other);
+    }
 
     void Clear();
     // Converts source (this variant when null) to vt, in place.
