@@ -7,12 +7,10 @@ ACRX_DEFINE_MEMBERS(AcDbEntity, AcDbObject, L"ENTITY")
 namespace {
 
 template <class Table> AcDbObjectId recordNamed(AcDbObjectId tableId, const ACHAR* name) {
-    auto* table = Table::cast(DbInternals::peek(tableId));
-    AcDbObjectId id;
-    if (table == nullptr || name == nullptr || table->getAt(name, id) != Acad::eOk) {
+    if (Table::cast(DbInternals::peek(tableId)) == nullptr) {
         return AcDbObjectId();
     }
-    return id;
+    return dbFindRecord(tableId, name);
 }
 
 const ACHAR* recordName(AcDbObjectId id, std::wstring& cache) {

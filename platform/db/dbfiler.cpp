@@ -51,7 +51,7 @@ const MemoryDwgFiler::Item* MemoryDwgFiler::take(ItemType type) {
 
 namespace {
 template <typename Out, typename Stored, typename Item>
-Acad::ErrorStatus readAs(const Item* item, Out* out, Acad::ErrorStatus status) {
+Acad::ErrorStatus readAs(const Item* item, Out* out, const Acad::ErrorStatus& status) {
     if (item == nullptr) {
         return status;
     }

@@ -40,4 +40,6 @@ void dbReleaseResbufs(resbuf* chain);
 bool dbGroupIsText(int groupCode);
 bool dbGroupIsBinary(int groupCode);
 bool dbGroupIsPoint(int groupCode);
+// The live record of that name in a symbol table, found without opening anything.
+AcDbObjectId dbFindRecord(AcDbObjectId tableId, const ACHAR* name);
 bool dbNamesEqual(const std::wstring& a, const ACHAR* b);

@@ -430,14 +430,13 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     }
     AcDbDatabase* db = database() ? database() : acdbHostApplicationServices()->workingDatabase();
     AcDbObjectId regAppTableId = db ? db->regAppTableId() : AcDbObjectId();
-    auto* regApps = AcDbRegAppTable::cast(DbInternals::peek(regAppTableId));
     // Check the whole chain before changing anything.
     for (const resbuf* item = xdata; item != nullptr; item = item->rbnext) {
         if (item->restype == AcDb::kDxfRegAppName) {
             if (item->resval.rstring == nullptr || *item->resval.rstring == 0) {
                 return Acad::eBadXdataApplication;
             }
-            if (regApps == nullptr || !regApps->has(item->resval.rstring)) {
+            if (dbFindRecord(regAppTableId, item->resval.rstring).isNull()) {
                 return Acad::eRegappIdNotFound;
             }
         } else if (!validXDataCode(item->restype) ||
@@ -605,11 +604,13 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
     case Acad::name:                                                                               \
         return QV_RX_WIDEN(#name);
         QV_STATUS(eOk)
-        QV_STATUS(eNotImplementedYet) QV_STATUS(eNotApplicable) QV_STATUS(eInvalidInput) QV_STATUS(
-            eOutOfMemory) QV_STATUS(eBufferTooSmall) QV_STATUS(eInvalidOpenState)
-            QV_STATUS(eKeyNotFound) QV_STATUS(eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(
-                eNullObjectId) QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer)
-                QV_STATUS(eNullHandle) QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(
+        QV_STATUS(eNotImplementedYet)
+        QV_STATUS(eNotApplicable)
+        QV_STATUS(eInvalidInput) QV_STATUS(eOutOfMemory) QV_STATUS(eBufferTooSmall) QV_STATUS(
+            eInvalidOpenState) QV_STATUS(eKeyNotFound) QV_STATUS(eDuplicateKey)
+            QV_STATUS(eInvalidIndex) QV_STATUS(eNullObjectId) QV_STATUS(
+                eNullObjectPointer) QV_STATUS(eNullEntityPointer) QV_STATUS(eNullHandle)
+                QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(
                     eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(eWrongObjectType)
                     QV_STATUS(eWasErased) QV_STATUS(eWasNotErased) QV_STATUS(
                         eWasOpenForRead) QV_STATUS(eWasOpenForWrite) QV_STATUS(eWasOpenForNotify)

@@ -68,6 +68,15 @@ ACHAR* copyText(const std::wstring& text) {
 
 } // namespace
 
+AcDbObjectId dbFindRecord(AcDbObjectId tableId, const ACHAR* name) {
+    auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+    AcDbObjectId id;
+    if (table != nullptr && name != nullptr) {
+        findRecord(table->recordIds(), name, false, &id);
+    }
+    return id;
+}
+
 // --- records --------------------------------------------------------------------------------
 
 Acad::ErrorStatus AcDbSymbolTableRecord::getName(ACHAR*& name) const {
