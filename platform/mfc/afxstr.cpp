@@ -247,14 +247,14 @@ void CString::FormatV(const wchar_t* format, va_list args) {
     m_str = qvfmt::vformat(format, args);
 }
 
-void CString::Format(const wchar_t* format, ...) {
+void CString::formatPlain(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     m_str = qvfmt::vformat(format, args);
     va_end(args);
 }
 
-void CString::AppendFormat(const wchar_t* format, ...) {
+void CString::appendFormatPlain(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     m_str += qvfmt::vformat(format, args);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 typedef wchar_t TCHAR;
 typedef const wchar_t* LPCTSTR;
@@ -121,8 +122,14 @@ public:
     int Delete(int index, int count = 1);
     void Truncate(int length);
 
-    void Format(const wchar_t* format, ...);
-    void AppendFormat(const wchar_t* format, ...);
+    // MFC code passes CString arguments straight to "%s"; they are handed on as their text,
+    // since a CString object itself cannot travel through a C argument list.
+    template <class... Args> void Format(const wchar_t* format, const Args&... args) {
+        formatPlain(format, formatArg(args)...);
+    }
+    template <class... Args> void AppendFormat(const wchar_t* format, const Args&... args) {
+        appendFormatPlain(format, formatArg(args)...);
+    }
     void FormatV(const wchar_t* format, va_list args);
 
     // The buffer protocol: a writable buffer of at least minLength characters, valid until
@@ -134,6 +141,14 @@ public:
     BSTR AllocSysString() const;
 
 private:
+    static const wchar_t* formatArg(const CString& s) { return s.GetString(); }
+    template <class T> static const T& formatArg(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>, "only plain values can be formatted");
+        return value;
+    }
+    void formatPlain(const wchar_t* format, ...);
+    void appendFormatPlain(const wchar_t* format, ...);
+
     std::wstring m_str;
 };
 

@@ -15,6 +15,13 @@ TEST(CStringFormat, WideArgumentsFollowWindowsConventions) {
     EXPECT_EQ(s, L"1099511627776 %5");
 }
 
+TEST(CStringFormat, CStringArgumentsTravelAsTheirText) {
+    CString name(L"Supply");
+    CString s;
+    s.Format(L"%s / %s", name, name.GetString());
+    EXPECT_EQ(s, L"Supply / Supply");
+}
+
 TEST(CStringFormat, LongResultsAreNotCut) {
     CString piece(L'a', 1000);
     CString s;
