@@ -1,6 +1,7 @@
 #include "shell/angles.h"
 #include "shell/geometry.h"
 
+#include "db/dbmain.h"
 #include "lisp/adsdef.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,76 @@ TEST(Geometry, DegreesAndTolerance) {
     EXPECT_TRUE(nearlyEqual(1.0, 1.05, 0.1));
     EXPECT_FALSE(nearlyEqual(1.0, 1.2, 0.1));
     EXPECT_FALSE(nearlyEqual(0.0, 0.5, 0.5)); // strictly less
+}
+
+} // namespace
+
+namespace {
+
+// A drawing made the working one for a test, with the UCS it asks for.
+class UcsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = acdbHostApplicationServices()->workingDatabase();
+        acdbHostApplicationServices()->setWorkingDatabase(&m_database);
+    }
+    void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(m_previous); }
+
+    AcDbDatabase m_database;
+    AcDbDatabase* m_previous = nullptr;
+};
+
+TEST_F(UcsTest, WorldUcsLeavesPointsAlone) {
+    double p[3] = {3, -4, 5};
+    ASSERT_TRUE(ucsToWcs(p));
+    EXPECT_EQ(p[0], 3);
+    EXPECT_EQ(p[1], -4);
+    EXPECT_EQ(p[2], 5);
+    ASSERT_TRUE(wcsToUcs(p));
+    EXPECT_EQ(p[0], 3);
+    EXPECT_EQ(p[2], 5);
+    EXPECT_TRUE(currentUcsNormal().isEqualTo(AcGeVector3d::kZAxis));
+    EXPECT_DOUBLE_EQ(angleWcsToUcs(1.25), 1.25);
+}
+
+TEST_F(UcsTest, RotatedUcsConvertsPointsAsPoints) {
+    ASSERT_EQ(m_database.setUcs({10, 0, 0}, {0, 1, 0}, {-1, 0, 0}), Acad::eOk);
+    double p[3] = {1, 0, 2};
+    ASSERT_TRUE(ucsToWcs(p));
+    EXPECT_NEAR(p[0], 10, 1e-12);
+    EXPECT_NEAR(p[1], 1, 1e-12);
+    EXPECT_NEAR(p[2], 2, 1e-12);
+    ASSERT_TRUE(wcsToUcs(p));
+    EXPECT_NEAR(p[0], 1, 1e-12);
+    EXPECT_NEAR(p[1], 0, 1e-12);
+
+    AcGePoint3d q(0, 2, 0);
+    ASSERT_TRUE(pointToWcs(q));
+    EXPECT_NEAR(q.x, 8, 1e-12);
+    EXPECT_NEAR(q.y, 0, 1e-12);
+    EXPECT_NEAR(angleWcsToUcs(2.0), 2.0 - std::numbers::pi / 2, 1e-12);
+    EXPECT_TRUE(currentUcsNormal().isEqualTo(AcGeVector3d::kZAxis));
+}
+
+TEST_F(UcsTest, NormalOfATiltedUcs) {
+    ASSERT_EQ(m_database.setUcs({0, 0, 0}, {1, 0, 0}, {0, 0, 1}), Acad::eOk);
+    AcGeVector3d normal = currentUcsNormal();
+    EXPECT_NEAR(normal.x, 0, 1e-12);
+    EXPECT_NEAR(normal.y, -1, 1e-12);
+    EXPECT_NEAR(normal.z, 0, 1e-12);
+}
+
+TEST(Ucs, WithoutADrawingNothingConverts) {
+    AcDbDatabase* previous = acdbHostApplicationServices()->workingDatabase();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    double p[3] = {1, 2, 3};
+    EXPECT_FALSE(ucsToWcs(p));
+    EXPECT_FALSE(wcsToUcs(p));
+    EXPECT_EQ(p[0], 1);
+    EXPECT_EQ(p[1], 2);
+    EXPECT_DOUBLE_EQ(angleWcsToUcs(0.5), 0.5);
+    EXPECT_TRUE(currentUcsNormal().isEqualTo(AcGeVector3d::kZAxis));
+    acdbHostApplicationServices()->setWorkingDatabase(previous);
 }
 
 } // namespace
