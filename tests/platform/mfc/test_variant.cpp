@@ -44,7 +44,7 @@ TEST(VariantOwnership, CopyIsDeepAndClearFreesOnce) {
     EXPECT_EQ(VariantClear(&copy), S_OK);
 }
 
-// One conversion: from a variant made by make, to vt, with the expected result or failure.
+// One conversion: a source variant, the target type, and the expected status and result.
 struct ChangeCase {
     const char* name;
     COleVariant source;
