@@ -1,5 +1,6 @@
 #include "shell/lispArgs.h"
 
+#include "db/dbmain.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "lisp/rbtypes.h"
@@ -154,6 +155,32 @@ TEST(LispReadObjectId, MadeUpNameDoesNotConvert) {
     EXPECT_FALSE(lispReadObjectId(cursor, id));
     EXPECT_EQ(cursor, chain.head);
     EXPECT_TRUE(id.isNull());
+}
+
+TEST(LispReadObjectId, NameOfADatabaseObjectConverts) {
+    AcDbDatabase database;
+    auto* object = new AcDbObject;
+    AcDbObjectId id;
+    ASSERT_EQ(database.addAcDbObject(id, object), Acad::eOk);
+    object->close();
+    ads_name name;
+    ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
+    Chain chain(acutBuildList(RTENAME, name, RTSTR, L"next", 0));
+    resbuf* cursor = chain.head;
+    AcDbObjectId read;
+    ASSERT_TRUE(lispReadObjectId(cursor, read));
+    EXPECT_EQ(read, id);
+    EXPECT_EQ(cursor, chain.at(1));
+
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    lispListBegin(head, tail);
+    lispListAddPairObjectId(L"id", id, tail);
+    AcDbObject loose; // in no database: it has no entity name, so nothing is added
+    lispListAddPairObject(L"loose", &loose, tail);
+    Chain list(head);
+    EXPECT_EQ(typesOf(list.head), (std::vector<short>{RTLB, RTLB, RTSTR, RTDOTE, RTENAME, RTLE}));
+    EXPECT_TRUE(ads_name_equal(list.at(4)->resval.rlname, name));
 }
 
 TEST(LispReadPoint, PointElementsAndRunsOfNumbers) {
@@ -509,6 +536,20 @@ TEST(LispResults, ListReachesLispAndIsReleased) {
 TEST(LispResults, ObjectWithoutNameAnswersNil) {
     EXPECT_EQ(callWith([] { lispReturnObjectId(AcDbObjectId()); }), L"nil");
     EXPECT_EQ(callWith([] { lispReturnObject(nullptr); }), L"nil");
+}
+
+TEST(LispResults, ObjectsReturnTheirEntityNames) {
+    AcDbDatabase database;
+    auto* object = new AcDbObject;
+    ASSERT_EQ(database.addAcDbObject(object), Acad::eOk);
+    static AcDbObject* s_object = nullptr;
+    s_object = object;
+    EXPECT_EQ(callWith([] { lispReturnObject(s_object); }, L"(type (shell-test))"), L"ENAME");
+    AcDbObject loose;
+    static AcDbObject* s_loose = nullptr;
+    s_loose = &loose;
+    EXPECT_EQ(callWith([] { lispReturnObject(s_loose); }), L"nil");
+    object->close();
 }
 
 TEST(LispResults, ReadersOnRealArguments) {
