@@ -21,12 +21,9 @@ CString formatIntWithSeparators(int value);
 // becomes "1".
 CString trimTrailingZeros(CString text);
 
-// "feet-inches" to inches; a leading "-" makes the length negative. The first form turns the
-// inches into drawing units of the current project.
-double parseFeetInches(CString text);
+// "feet-inches" to inches; a leading "-" makes the length negative.
 double parseFeetInchesPlain(CString text);
-// Inches (drawing units for the first form) as "feet-inches".
-CString formatFeetInches(double value);
+// Inches as "feet-inches".
 CString feetInchesText(double value);
 // Inches as 5'-3.5" (the inches part only when there is a rest).
 CString feetInchesMarks(double value, int decimals);
@@ -37,3 +34,16 @@ CString lispRtosRound(double value, int mode, int precision);
 // An SQL string literal: quotes doubled, enclosed in "'"; an empty text becomes "' '".
 CString sqlQuoted(CString text);
 bool equalsNoCase(CString first, CString second);
+
+// The current project's conversions between inches and drawing units (millimetres in a
+// metric project); they need a current drawing with a project.
+double toDrawingUnits(double inches);
+double fromDrawingUnits(double value);
+
+// The feet-and-inches forms in the current project's drawing units.
+inline double parseFeetInches(CString text) {
+    return toDrawingUnits(parseFeetInchesPlain(text));
+}
+inline CString formatFeetInches(double value) {
+    return feetInchesText(fromDrawingUnits(value));
+}
