@@ -4,14 +4,13 @@
 #include "mfc/afxstr.h"
 #include "mfc/uiservice.h"
 #include "shell/supportConfig.h"
+#include "win32/shellapi.h"
 
 namespace {
 
 constexpr const wchar_t* kErrorTitle = L"Velloran Error";
 // The shell reports success of an opening with a value above this.
 constexpr int kShellSuccessLimit = 32;
-constexpr int kShellSuccess = 42;
-constexpr int kShellFailure = 2;
 
 struct DownloadOffer {
     const wchar_t* question;
@@ -19,8 +18,9 @@ struct DownloadOffer {
     const wchar_t* installer;
 };
 
-int openWithDefaultHandler(const wchar_t* address) {
-    return uiRunner().openAddress(address) ? kShellSuccess : kShellFailure;
+INT_PTR openWithDefaultHandler(const wchar_t* address) {
+    return reinterpret_cast<INT_PTR>(
+        ShellExecute(nullptr, L"OPEN", address, nullptr, nullptr, SW_SHOWNOACTIVATE));
 }
 
 void makeOffer(const DownloadOffer& offer) {

@@ -1,0 +1,166 @@
+// cadhost run as a person would run it: the module loaded, LISP run, the command line printed.
+#include "support/cadhostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
+
+const char* const kModuleFunctions[] = {
+    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
+    "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
+    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
+    "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
+    "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
+    "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
+    "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
+    "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
+    "qv_hvac-addDuctToDwg", "qv_hvac-getWallCLTDDxf", "qv_hvac-getGlassCLTDDxf",
+    "qv_hvac-getRoofCLTDDxf", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
+    "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
+    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
+    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
+    "qv_hvac-setIsMetric", "qv_hvac-loads-storeWallData", "qv_hvac-loads-getWallData",
+    "qv_hvac-loads-resetWallData", "qv_hvac-loads-storeRoomData", "qv_hvac-loads-getRoomData",
+    "qv_hvac-loads-resetRoomData", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
+    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+};
+
+TEST(Cadhost, BannerOnItsOwnLineBeforeTheOutput) {
+    CadhostRun run = runCadhost({"-e", "(princ \"ok\")"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    auto banner = std::find(lines.begin(), lines.end(), kBanner);
+    ASSERT_NE(banner, lines.end()) << run.output;
+    // What the expression printed, then its value as LISP prints it.
+    ASSERT_EQ(lines.end() - banner, 3) << run.output;
+    EXPECT_EQ(*(banner + 1), "ok");
+    EXPECT_EQ(*(banner + 2), "\"ok\"");
+}
+
+TEST(Cadhost, EveryDrawingGetsTheBannerAndTheFunctions) {
+    auto dir = std::filesystem::temp_directory_path() / "cadhost-drawings";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    CadhostRun run = runCadhost({(dir / "a.dwg").string(), (dir / "b.dwg").string(), "-e",
+                                 "(type qvDuct)"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kBanner), 2) << run.output;
+    EXPECT_EQ(lines.back(), "EXSUBR");
+    // A drawing that does not exist yet is started, not written.
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.dwg"));
+}
+
+TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
+    std::string names;
+    for (const char* name : kModuleFunctions) {
+        names += " '" + std::string(name);
+    }
+    CadhostRun run = runCadhost({"-e", "(mapcar '(lambda (s) (type (eval s))) (list" + names + "))"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string expected = "(";
+    for (size_t i = 0; i < std::size(kModuleFunctions); ++i) {
+        expected += i == 0 ? "EXSUBR" : " EXSUBR";
+    }
+    EXPECT_EQ(outputLines(run.output).back(), expected + ")");
+}
+
+// The functions whose part of the module is not built yet. This list shrinks as the module
+// grows; a function that starts working must be taken off it.
+const std::set<std::string> kStillUnavailable = {
+    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
+    "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
+    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
+    "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
+    "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
+    "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
+    "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
+    "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
+    "qv_hvac-addDuctToDwg", "qv_hvac-getWallCLTDDxf", "qv_hvac-getGlassCLTDDxf",
+    "qv_hvac-getRoofCLTDDxf", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
+    "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
+    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
+    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
+    "qv_hvac-setIsMetric", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
+    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+};
+
+TEST(ModuleFunctions, StillUnavailable) {
+    std::vector<std::string> args;
+    for (const char* name : kModuleFunctions) {
+        args.push_back("-e");
+        args.push_back("(" + std::string(name) + ")");
+    }
+    CadhostRun run = runCadhost(args);
+    std::set<std::string> unavailable;
+    for (const auto& line : outputLines(run.output)) {
+        const std::string suffix = " is not available yet.";
+        if (line.size() > suffix.size() && line.ends_with(suffix)) {
+            unavailable.insert(line.substr(0, line.size() - suffix.size()));
+        }
+    }
+    EXPECT_EQ(unavailable, kStillUnavailable);
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(Cadhost, OrdinaryProgramsRun) {
+    CadhostRun run = runCadhost({"-l", std::string(QV_TEST_DATA_DIR) + "/programs.lsp"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const char* expected[] = {"total=30", "list=1,4,9,", "apply=10", "lambda=15", "assoc=2",
+                              "if=big", "cond=over", "rtos=3.14 atof=2.5", "nth=8 length=3",
+                              "reverse=3", "member=2", "subst=5"};
+    for (const char* line : expected) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST(Cadhost, LoadRelativeToTheWorkingFolder) {
+    CadhostRun run = runCadhost({"-e", "(load \"programs.lsp\")"}, QV_TEST_DATA_DIR);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("total=30"), std::string::npos) << run.output;
+}
+
+TEST(Cadhost, ALispErrorPrintsOneLineAndFailsTheRun) {
+    CadhostRun run = runCadhost({"-e", "(+ 1 \"a\")", "-e", "(princ \"after\")"});
+    EXPECT_EQ(run.exitCode, 1);
+    auto lines = outputLines(run.output);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("; error: "); }),
+              1)
+        << run.output;
+    // Later steps still run.
+    EXPECT_NE(run.output.find("after"), std::string::npos);
+
+    EXPECT_EQ(runCadhost({"-l", "/nonexistent/file.lsp"}).exitCode, 1);
+}
+
+TEST(Cadhost, HelpAndWrongOptions) {
+    CadhostRun help = runCadhost({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("-e EXPR"), std::string::npos);
+    EXPECT_EQ(runCadhost({"--bogus"}).exitCode, 2);
+    EXPECT_EQ(runCadhost({"-e"}).exitCode, 2);
+}
+
+TEST(Cadhost, ExistingDrawingFilesAreRefusedUntouched) {
+    auto file = std::filesystem::temp_directory_path() / "cadhost-existing.dwg";
+    {
+        std::ofstream out(file);
+        out << "keep me";
+    }
+    CadhostRun run = runCadhost({file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    std::ifstream in(file);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "keep me");
+}
+
+} // namespace
