@@ -113,6 +113,15 @@ void appendPairName(const wchar_t* key, AcDbObjectId id, resbuf*& tail) {
     }
 }
 
+bool readName(resbuf*& cursor, short type, ads_name name) {
+    if (!cursor || cursor->restype != type) {
+        return false;
+    }
+    ads_name_set(cursor->resval.rlname, name);
+    cursor = cursor->rbnext;
+    return true;
+}
+
 CString trimmedRight(CString text) {
     text.TrimRight();
     return text;
@@ -152,21 +161,11 @@ void lispNextArg(resbuf*& cursor) {
 }
 
 bool lispReadPickset(resbuf*& cursor, ads_name pickset) {
-    if (!cursor || cursor->restype != RTPICKS) {
-        return false;
-    }
-    ads_name_set(cursor->resval.rlname, pickset);
-    cursor = cursor->rbnext;
-    return true;
+    return readName(cursor, RTPICKS, pickset);
 }
 
 bool lispReadEname(resbuf*& cursor, ads_name ename) {
-    if (!cursor || cursor->restype != RTENAME) {
-        return false;
-    }
-    ads_name_set(cursor->resval.rlname, ename);
-    cursor = cursor->rbnext;
-    return true;
+    return readName(cursor, RTENAME, ename);
 }
 
 bool lispReadObjectId(resbuf*& cursor, AcDbObjectId& id) {

@@ -5,6 +5,8 @@
 #include "lisp/engine.h"
 #include "lisp/rbtypes.h"
 
+#include "resbufChain.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,29 +17,8 @@
 
 namespace {
 
-// Owns a chain built for a test.
-struct Chain {
-    explicit Chain(resbuf* head) : head(head) {}
-    ~Chain() { acutRelRb(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-    resbuf* at(int index) const {
-        resbuf* rb = head;
-        for (; rb && index > 0; --index) {
-            rb = rb->rbnext;
-        }
-        return rb;
-    }
-    resbuf* head;
-};
-
-std::vector<short> typesOf(const resbuf* chain) {
-    std::vector<short> types;
-    for (; chain; chain = chain->rbnext) {
-        types.push_back(chain->restype);
-    }
-    return types;
-}
+using resbuftest::Chain;
+using resbuftest::typesOf;
 
 // ---- readers ------------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 
+#include "resbufChain.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,13 +13,8 @@
 
 namespace {
 
-struct Chain {
-    explicit Chain(resbuf* head) : head(head) {}
-    ~Chain() { acutRelRb(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-    resbuf* head;
-};
+using resbuftest::Chain;
+using resbuftest::typesOf;
 
 // The tree as one line: name[=data] and children in braces.
 std::wstring describe(const CTreeCtrl& tree, HTREEITEM first) {
@@ -39,14 +36,6 @@ std::wstring describe(const CTreeCtrl& tree, HTREEITEM first) {
 
 std::wstring describe(const CTreeCtrl& tree) {
     return describe(tree, tree.GetRootItem());
-}
-
-std::vector<short> typesOf(const resbuf* chain) {
-    std::vector<short> types;
-    for (; chain; chain = chain->rbnext) {
-        types.push_back(chain->restype);
-    }
-    return types;
 }
 
 TEST(FillTreeFromList, PairThenSubListMakesChildren) {
