@@ -19,3 +19,5 @@ include(${CMAKE_SOURCE_DIR}/cmake/QvGenerated.cmake OPTIONAL)
 add_library(qv_hvac_plugin MODULE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(qv_hvac_plugin PROPERTIES OUTPUT_NAME qv_hvacZuv15 PREFIX "" SUFFIX ".arx")
 target_link_libraries(qv_hvac_plugin PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,hvac_module>" qvplatform)
+# A symbol the plug-in cannot resolve must fail the build, not the host's load of it.
+target_link_options(qv_hvac_plugin PRIVATE -Wl,--no-undefined)
