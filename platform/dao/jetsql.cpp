@@ -1,5 +1,7 @@
 #include "dao/jetsql.h"
 
+#include "mfc/wformat.h"
+
 #include "dao/daoerrors.h"
 
 #include <algorithm>
@@ -13,53 +15,9 @@ namespace jetsql {
 SyntaxError::SyntaxError(long code, std::wstring text)
     : std::runtime_error(toUtf8(text)), m_code(code), m_text(std::move(text)) {}
 
-std::string toUtf8(std::wstring_view text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string toUtf8(std::wstring_view text) { return qvfmt::narrow(std::wstring(text)); }
 
-std::wstring fromUtf8(std::string_view text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        uint32_t cp = c;
-        size_t extra = 0;
-        if (c >= 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        }
-        ++i;
-        for (size_t k = 0; k < extra && i < text.size(); ++k, ++i) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        out += static_cast<wchar_t>(cp);
-    }
-    return out;
-}
+std::wstring fromUtf8(std::string_view text) { return qvfmt::widen(std::string(text)); }
 
 namespace {
 

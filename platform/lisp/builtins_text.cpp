@@ -1,6 +1,7 @@
 #include "ed/aced.h"
 #include "lisp/lispengine.h"
 #include "lisp/lispstate.h"
+#include "mfc/wformat.h"
 
 #include <climits>
 #include <cmath>
@@ -78,61 +79,12 @@ Value readFile(const std::filesystem::path& path) {
 
 } // namespace
 
-// UTF-8 to wide text; a byte that is not part of valid UTF-8 stands for itself.
 std::wstring widen(const std::string& utf8) {
-    std::wstring out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char c = utf8[i];
-        int extra = 0;
-        uint32_t code = c;
-        if (c >= 0xC2 && c < 0xE0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c < 0xF0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c < 0xF5) {
-            extra = 3;
-            code = c & 0x07;
-        }
-        bool valid = i + extra < utf8.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            unsigned char next = utf8[i + k];
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            extra = 0;
-            code = c;
-        }
-        out += static_cast<wchar_t>(code);
-        i += extra + 1;
-    }
-    return out;
+    return qvfmt::widen(utf8);
 }
 
 std::string narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        uint32_t c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return qvfmt::narrow(text);
 }
 
 // Relative names are taken from the current directory; ".lsp" is tried when the name as

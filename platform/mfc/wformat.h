@@ -128,26 +128,35 @@ inline std::string narrow(const std::wstring& s) {
     return out;
 }
 
-// Invalid UTF-8 bytes are taken one by one as Latin-1, so nothing is lost.
-inline std::wstring widen(const std::string& s) {
+// A byte that is not part of valid UTF-8 stands for itself (as Latin-1), so nothing is lost.
+inline std::wstring widen(const std::string& utf8) {
     std::wstring out;
     size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        uint32_t c = extra == 0 ? b : (b & (0x3F >> extra));
-        bool valid = b < 0x80 || (b >= 0xC0 && i + extra < s.size());
+    while (i < utf8.size()) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        int extra = 0;
+        uint32_t code = c;
+        if (c >= 0xC2 && c < 0xE0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            extra = 3;
+            code = c & 0x07;
+        }
+        bool valid = i + extra < utf8.size();
         for (int k = 1; valid && k <= extra; ++k) {
-            auto cont = static_cast<unsigned char>(s[i + k]);
-            valid = (cont & 0xC0) == 0x80;
-            c = (c << 6) | (cont & 0x3F);
+            auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
         }
         if (!valid) {
-            out += static_cast<wchar_t>(b);
-            ++i;
-            continue;
+            extra = 0;
+            code = c;
         }
-        out += static_cast<wchar_t>(c);
+        out += static_cast<wchar_t>(code);
         i += extra + 1;
     }
     return out;

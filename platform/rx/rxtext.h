@@ -1,4 +1,5 @@
-// Text helpers of the runtime layer (it sits below the MFC stand-in and cannot use it).
+// Text helpers of the runtime layer, over the header-only conversions of mfc/wformat.h (the
+// runtime layer links nothing of the MFC stand-in).
 #pragma once
 
 #include <cstdarg>
