@@ -205,7 +205,14 @@ private:
     bool PutFieldValues(const COleSafeArray& values, CDaoRecordset& recordset);
     void FillRequiredDefaults(CDaoRecordset& recordset);
     bool SeekKeys(COleVariant* keys, WORD keyCount, VARIANT& row);
+    // The head recordset when there is a current table, else null.
     CDaoRecordset* CurrentRecordset();
+    // Moves the table's recordset to the head of the list, opening it when it has none.
+    // Throws the DAO error of a failed open (nothing is added then).
+    CDaoRecordset* MakeCurrent(const wchar_t* table);
+    // Deletes every cached recordset, releasing errors; for a database that is going away.
+    void DropRecordsets();
+    void CloseDatabaseQuietly();
 
     CDaoDatabase daoDatabase;
     CList<CDaoRecordset*, CDaoRecordset*> lstRecordsets{10};
