@@ -1,6 +1,8 @@
 // cadhost: the CAD host program. It starts the platform, loads the HVAC module, opens or
 // creates drawings and runs LISP from files, expressions and an interactive prompt.
+#include "database/projectTemplate.h"
 #include "host/hostSession.h"
+#include "mfc/wformat.h"
 
 #include <cstdio>
 #include <iostream>
@@ -23,17 +25,40 @@ const char* const kUsage =
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
     "              input is a terminal\n"
+    "  --new-project DIR\n"
+    "              create a new project database DIR/qv_hvac.qv from the project\n"
+    "              template before anything else; refused when DIR already holds a\n"
+    "              project database. Given without drawings or other options, cadhost\n"
+    "              exits after it without starting the host\n"
     "  --help      this text\n"
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
     "output. The exit status is 0 when every file and expression ran without a LISP error\n"
-    "and every drawing could be opened, 1 otherwise; 2 for a wrong command line.\n";
+    "and every drawing could be opened and every project database created, 1 otherwise;\n"
+    "2 for a wrong command line.\n";
 
 struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
+    std::vector<std::string> newProjects;
     bool interactive = false;
 };
+
+// Answers false after saying why a project database could not be made.
+bool createNewProjects(const std::vector<std::string>& folders) {
+    bool ok = true;
+    for (const auto& folder : folders) {
+        CString path, error;
+        if (createProjectDatabase(CString(folder.c_str()), path, error)) {
+            std::printf("Created the project database %s\n", qvfmt::narrow(path.str()).c_str());
+        } else {
+            std::fprintf(stderr, "cadhost: %s\n", qvfmt::narrow(error.str()).c_str());
+            ok = false;
+        }
+    }
+    std::fflush(stdout);
+    return ok;
+}
 
 // Answers false after printing what is wrong with the command line.
 bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
@@ -51,6 +76,12 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             }
             auto kind = arg == "-l" ? HostSession::Step::kLoadFile : HostSession::Step::kEvaluate;
             options.steps.push_back({kind, argv[++i]});
+        } else if (arg == "--new-project") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a folder\n";
+                return false;
+            }
+            options.newProjects.push_back(argv[++i]);
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -76,8 +107,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    bool ok = createNewProjects(options.newProjects);
+    if (!options.newProjects.empty() && options.steps.empty() && options.drawings.empty() &&
+        !options.interactive) {
+        return ok ? 0 : 1;
+    }
+
     HostSession session;
-    bool ok = session.start();
+    ok = session.start() && ok;
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;
