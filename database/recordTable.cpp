@@ -26,51 +26,28 @@ RecordRow::~RecordRow() {
 }
 
 bool RecordRow::getLong(int column, long& out) const {
-    out = m_cells[column].l;
-    return !m_cells[column].null;
+    return get(column, &Cell::l, out);
 }
-
 bool RecordRow::getDouble(int column, double& out) const {
-    out = m_cells[column].d;
-    return !m_cells[column].null;
+    return get(column, &Cell::d, out);
 }
-
 bool RecordRow::getText(int column, CString& out) const {
-    out = m_cells[column].s;
-    return !m_cells[column].null;
+    return get(column, &Cell::s, out);
 }
-
 bool RecordRow::getBool(int column, bool& out) const {
-    out = m_cells[column].b;
-    return !m_cells[column].null;
+    return get(column, &Cell::b, out);
 }
-
 void RecordRow::setLong(int column, long value) {
-    Cell& c = m_cells[column];
-    c.l = value;
-    c.null = false;
-    c.dirty = true;
+    set(column, &Cell::l, value);
 }
-
 void RecordRow::setDouble(int column, double value) {
-    Cell& c = m_cells[column];
-    c.d = value;
-    c.null = false;
-    c.dirty = true;
+    set(column, &Cell::d, value);
 }
-
 void RecordRow::setText(int column, const CString& value) {
-    Cell& c = m_cells[column];
-    c.s = value;
-    c.null = false;
-    c.dirty = true;
+    set(column, &Cell::s, value);
 }
-
 void RecordRow::setBool(int column, bool value) {
-    Cell& c = m_cells[column];
-    c.b = value;
-    c.null = false;
-    c.dirty = true;
+    set(column, &Cell::b, value);
 }
 
 void RecordRow::setNull(int column) {

@@ -103,6 +103,16 @@ private:
         bool dirty = false;
     };
 
+    template <class T> bool get(int column, T Cell::*member, T& out) const {
+        out = m_cells[column].*member;
+        return !m_cells[column].null;
+    }
+    template <class T> void set(int column, T Cell::*member, const T& value) {
+        Cell& c = m_cells[column];
+        c.*member = value;
+        c.null = false;
+        c.dirty = true;
+    }
     // Loads a row array handed back by the connection.
     void load(VARIANT& row);
     bool isMasterColumn(int column) const;
