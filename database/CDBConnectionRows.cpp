@@ -413,12 +413,23 @@ bool CDBConnection::AddRecord(const COleSafeArray& values, VARIANT_BOOL fillDefa
                 return false;
             }
             recordset->Update();
-            recordset->SetBookmark(recordset->GetLastModifiedBookmark());
-            return GetCurrentRecord(row);
         } catch (CDaoException* e) {
             cancelPendingEdit(*recordset);
             if (!retryAfter(*this, e, attempt)) {
                 return false;
+            }
+            continue;
+        }
+        // The row is saved: a conflict from here on only delays reading it back, and must
+        // not make another attempt add it a second time.
+        for (;; ++attempt) {
+            try {
+                recordset->SetBookmark(recordset->GetLastModifiedBookmark());
+                return GetCurrentRecord(row);
+            } catch (CDaoException* e) {
+                if (!retryAfter(*this, e, attempt)) {
+                    return false;
+                }
             }
         }
     }

@@ -341,6 +341,20 @@ TEST_F(ConnectionTest, LockConflictsAreWaitedOutAndRetried) {
     EXPECT_EQ(countRows(L"tblItem"), 1);
 }
 
+TEST_F(ConnectionTest, AConflictWhileReadingBackANewRowDoesNotAddItTwice) {
+    makeProject();
+    CDBConnection::SetLockPause(recordPause);
+    g_pauses.clear();
+    daofaults::Scope faults;
+    COleVariant row;
+    ASSERT_TRUE(conn.OpenTable(L"tblItem", L"ixItem"));
+    daofaults::inject(daofaults::Point::Read, SQLITE_BUSY, 2);
+    ASSERT_TRUE(conn.AddRecord(list({L"sName", L"once"}), 0, row));
+    EXPECT_EQ(g_pauses.size(), 2u);
+    EXPECT_EQ(textOf(row, L"sName"), L"once");
+    EXPECT_EQ(countRows(L"tblItem"), 1);
+}
+
 TEST_F(ConnectionTest, ALockHeldPastEveryAttemptLeavesTheRowsAsTheyWere) {
     makeProject();
     const long key = addItem(L"a", 1);
