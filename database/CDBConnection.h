@@ -65,6 +65,7 @@ public:
     bool GetBlankRecord(VARIANT& row);
     bool GetFieldValue(const wchar_t* field, VARIANT& value);
     bool GetRecordCount(long& count);
+    // True also without a current table: there is no row on either side.
     bool IsEOF();
     bool IsBOF();
     bool MoveFirst(VARIANT& row);
@@ -78,6 +79,8 @@ public:
                const VARIANT& key9, const VARIANT& key10, long keyCount, VARIANT& row);
     // fillDefaults -1: required text fields the values do not name get their default, ""
     // where allowed, else " ".
+    // Add, edit and delete wait out lock conflicts (kLockRetryLimit attempts); when the lock
+    // outlasts them the last conflict is kept, so HasError tells why nothing was written.
     bool AddRecord(const COleSafeArray& values, VARIANT_BOOL fillDefaults, VARIANT& row);
     bool EditCurrentRecord(const COleSafeArray& values, VARIANT& row);
     bool DeleteCurrentRecord();
