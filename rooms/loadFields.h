@@ -103,6 +103,16 @@ inline constexpr LoadField<wallData> wallDataFields[] = {
 inline constexpr LoadField<roomData> roomDataFields[] = {
     QV_ROOM_DATA_FIELDS(QV_LOAD_FIELD_ROOM_REAL, QV_LOAD_FIELD_ROOM_INTEGER)};
 
+template <class Record, size_t N>
+constexpr bool hasIntegerFields(const LoadField<Record> (&fields)[N]) {
+    for (const auto& field : fields) {
+        if (field.integer) {
+            return true;
+        }
+    }
+    return false;
+}
+
 static_assert(std::size(wallDataFields) == 8);
 static_assert(std::size(roomDataFields) == 54);
 

@@ -115,7 +115,9 @@ int storeLoads(CMap<LoadsKey, LoadsKey, Record, const Record&>& map,
     return kLispOk;
 }
 
-template <class Record>
+// Records without integer fields never take the integer branch; saying so at compile time
+// also keeps the optimiser from reasoning about a member that does not exist.
+template <class Record, bool withIntegers>
 void returnLoads(const Record& record, std::span<const LoadField<Record>> fields,
                  const CString& suffix) {
     resbuf* head = nullptr;
@@ -125,7 +127,7 @@ void returnLoads(const Record& record, std::span<const LoadField<Record>> fields
         const CString key = field.name + suffix;
         if (field.real) {
             lispListAddPairReal(key, record.*field.real, tail);
-        } else {
+        } else if constexpr (withIntegers) {
             lispListAddPairLong(key, record.*field.integer, tail);
         }
     }
@@ -155,7 +157,7 @@ int lispLoadsGetWallData() {
     }
     wallData record;
     if (mapWallData.Lookup(key, record)) {
-        returnLoads<wallData>(record, wallDataFields, CString());
+        returnLoads<wallData, hasIntegerFields(wallDataFields)>(record, wallDataFields, CString());
     }
     return kLispOk;
 }
@@ -174,7 +176,7 @@ int lispLoadsGetRoomData() {
     }
     roomData record;
     if (mapRoomData.Lookup(key, record)) {
-        returnLoads<roomData>(record, roomDataFields, suffix);
+        returnLoads<roomData, hasIntegerFields(roomDataFields)>(record, roomDataFields, suffix);
     }
     return kLispOk;
 }
