@@ -32,4 +32,11 @@ class tblDiffS {
     QV_RECORD_OPERATIONS(tblDiffS, QV_TBLDIFFS_COLUMNS)
 
     explicit tblDiffS(CDBConnection* pConn);
+
+    // The sizes in the current project's drawing units, made positive; the columns keep
+    // inches with their sign.
+    double GetWIDTHDrawingUnits();
+    double GetLENGTHDrawingUnits();
+    double GetNECKDrawingUnits();
+    double GetNECK2DrawingUnits();
 };

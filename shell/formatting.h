@@ -3,6 +3,8 @@
 // lengths in feet and inches. All are free functions without state.
 #pragma once
 
+#include "shell/units.h"
+
 #include "mfc/afxstr.h"
 
 // The value rounded to `decimals` places (0 to 9; others are clamped), halves away from zero
@@ -34,11 +36,6 @@ CString lispRtosRound(double value, int mode, int precision);
 // An SQL string literal: quotes doubled, enclosed in "'"; an empty text becomes "' '".
 CString sqlQuoted(CString text);
 bool equalsNoCase(CString first, CString second);
-
-// The current project's conversions between inches and drawing units (millimetres in a
-// metric project); they need a current drawing with a project.
-double toDrawingUnits(double inches);
-double fromDrawingUnits(double value);
 
 // The feet-and-inches forms in the current project's drawing units.
 inline double parseFeetInches(CString text) {

@@ -44,6 +44,9 @@ public:
 class hvacPerProjectData : public qvPerProjectData {
 public:
     explicit hvacPerProjectData(const CString& folder);
+
+    // While set, diffuser sizes come out in millimetres.
+    bool bIsMetric = false;
 };
 
 // The record of one open drawing.

@@ -15,6 +15,8 @@
 #include "database/tblLoadRoomHeating.h"
 #include "database/tblTextStyle.h"
 #include "lisp/engine.h"
+#include "shell/hvacApp.h"
+#include "shell/units.h"
 
 #include <functional>
 
@@ -630,6 +632,52 @@ TEST_F(RecordTest, ThePlacedDiffuserAsTheProductsLispConvertsIt) {
     EXPECT_TRUE(frame[0].isEqualTo(AcGeVector3d(1, 0, 0)));
     EXPECT_EQ(diffuser.GetInsertionPoint(true), AcGePoint3d(1, 2, 3));
     lispEvaluate(L"(setq convert_ra_da nil convert_rp_dp nil)");
+}
+
+} // namespace
+
+namespace {
+
+// The diffuser sizes in drawing units follow the current drawing's project: millimetres and
+// positive in a metric project, the stored inches (made positive) otherwise.
+TEST_F(RecordTest, DiffuserSizesInDrawingUnits) {
+    tblDiffS added(&conn);
+    added.BeginAdd();
+    added.SetCALLOUT(L"B");
+    added.SetWIDTH(-24.0);
+    added.SetLENGTH(12.0);
+    added.SetNECK(8.0);
+    added.SetNECK2(-6.0);
+    added.Update();
+    long key = added.GetixDiffS();
+
+    tblDiffS r(&conn);
+    ASSERT_TRUE(r.Seek(key));
+    // Without a drawing the lengths stay in inches.
+    EXPECT_EQ(r.GetWIDTHDrawingUnits(), 24.0);
+
+    createAppData();
+    getAppData()->addOrActivate(L"/jobs/metric/plan.dwg", nullptr);
+    hvacPerProjectData* project = getAppData()->getCurrentDocData()->pHvacProject;
+    ASSERT_NE(project, nullptr);
+    struct Case {
+        bool metric;
+        double width, length, neck, neck2;
+    };
+    for (const Case& c : {Case{false, 24.0, 12.0, 8.0, 6.0},
+                          Case{true, 609.6, 304.8, 203.2, 152.4}}) {
+        project->bIsMetric = c.metric;
+        EXPECT_DOUBLE_EQ(r.GetWIDTHDrawingUnits(), c.width);
+        EXPECT_DOUBLE_EQ(r.GetLENGTHDrawingUnits(), c.length);
+        EXPECT_DOUBLE_EQ(r.GetNECKDrawingUnits(), c.neck);
+        EXPECT_DOUBLE_EQ(r.GetNECK2DrawingUnits(), c.neck2);
+        // The plain getters keep the column's inches and sign.
+        EXPECT_EQ(r.GetWIDTH(), -24.0);
+    }
+    EXPECT_DOUBLE_EQ(toDrawingUnits(2.0), 50.8);
+    EXPECT_DOUBLE_EQ(fromDrawingUnits(50.8), 2.0);
+    destroyAppData();
+    EXPECT_EQ(toDrawingUnits(2.0), 2.0);
 }
 
 } // namespace
