@@ -91,7 +91,6 @@ void CDaoWorkspace::CompactDatabase(const wchar_t* source, const wchar_t* destin
     guarded(Op::Compact, from, [&] {
         daosql::Connection c;
         c.open(narrowPath(from), true, false);
-        c.setBusyWait(daosql::kTransientLockWaitMs);
         c.exec("VACUUM INTO " + daosql::quoteText(to), daofaults::Point::Read);
     });
 }

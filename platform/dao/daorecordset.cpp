@@ -1,5 +1,6 @@
 #include "dao/daoengine.h"
 
+#include <algorithm>
 #include <cstring>
 
 using daoengine::fail;
@@ -10,8 +11,30 @@ using daosql::Value;
 
 namespace daoengine {
 
+// A walk reads this many rows at first, four times as many with each next read, up to the
+// most; a seek or a bookmark reads one.
+constexpr long kWindowFirst = 16;
+constexpr long kWindowMost = 512;
+
+// Rows that follow one another in the current index's order, read by one statement, from
+// which the moves of a table-type recordset are answered while they still stand for the
+// file: while its change counter (raised by every commit, whoever makes it) and this
+// connection's count of writes are what they were when the rows were read. Nothing is
+// held open meanwhile; a change made anywhere is seen by the next move.
+struct Window {
+    std::vector<int64_t> rowids;
+    std::vector<std::vector<Value>> rows; // in the index's order
+    bool first = false;                   // no row comes before rows.front()
+    bool last = false;                    // none comes after rows.back()
+    size_t at = 0;                        // the current row's place when it is one of these
+    std::optional<uint32_t> counter;      // empty: the rows cannot be trusted later
+    uint64_t writes = 0;
+    long nextSize = kWindowFirst;
+};
+
 // A recordset remembers where it stands (the current row's rowid and values) and asks the
-// file again for every move, so it holds no statement and no lock between calls.
+// file again for every move it cannot answer from its window of rows known to be current,
+// so it holds no statement and no lock between calls.
 struct RecordsetState {
     bool open = false;
     int type = dbOpenTable;
@@ -44,6 +67,8 @@ struct RecordsetState {
     bool deleted = false;
     int64_t rowid = 0;
     std::vector<Value> current;
+    Window window;
+    bool inWindow = false; // the current row is window.rows[window.at]
 
     short editMode = dbEditNone;
     std::vector<Value> buffer;
@@ -57,6 +82,9 @@ struct RecordsetState {
 namespace {
 
 using daoengine::RecordsetState;
+using daoengine::Window;
+using daoengine::kWindowFirst;
+using daoengine::kWindowMost;
 
 constexpr const char* kRowidAlias = "rowid";
 
@@ -171,56 +199,127 @@ std::string afterCondition(const std::vector<Term>& terms, bool backward,
         }
         out += (out.empty() ? "(" : " OR (") + part + ")";
     }
-    return out.empty() ? "1" : out;
+    if (out.empty()) {
+        return "1";
+    }
+    // every row after a value lies on one side of the first term's value: saying so lets
+    // SQLite start in the index there instead of reading and sorting the rest of the table
+    const Term& lead = terms.front();
+    if (terms.size() > 1 && !lead.value.isNull()) {
+        binds.insert(binds.begin(), lead.value);
+        const bool descending = lead.descending != backward;
+        return (descending ? "(" + lead.expression + " <= ? OR " + lead.expression + " IS NULL)"
+                           : lead.expression + " >= ?") +
+               " AND (" + out + ")";
+    }
+    return out;
 }
 
-void setRow(RecordsetState& s, daosql::Statement& st) {
-    s.rowid = st.column(0).integer;
-    s.current.clear();
+std::vector<Value> rowValues(const RecordsetState& s, daosql::Statement& st) {
+    std::vector<Value> values;
+    values.reserve(s.fields.size());
     for (size_t i = 0; i < s.fields.size(); ++i) {
-        s.current.push_back(st.column(static_cast<int>(i + 1)));
+        values.push_back(st.column(static_cast<int>(i + 1)));
     }
+    return values;
+}
+
+void placeInWindow(RecordsetState& s, size_t at) {
+    s.window.at = at;
+    s.rowid = s.window.rowids[at];
+    s.current = s.window.rows[at];
+    s.inWindow = true;
     s.onRow = true;
     s.deleted = false;
     s.bof = s.eof = false;
 }
 
-// The row of a table-type recordset that a condition and an order pick; false when none.
+// True when the window's rows still stand for the file and the current row is among them.
+bool windowHolds(const RecordsetState& s, const daosql::Connection& c) {
+    return s.inWindow && s.window.counter && s.window.writes == c.writeCount() &&
+           c.fileChangeCounter() == s.window.counter;
+}
+
+// Where a window's read starts: after the current row, at either end, or at a seek's or a
+// bookmark's row, whose neighbours it does not read.
+enum class From { Row, End, Seek };
+
+// Reads up to `limit` rows that a condition and an order pick (skipping `offset`) into
+// the window and makes the first of them current; false when there is none.
 bool fetch(RecordsetState& s, daosql::Connection& c, const std::string& where,
-           const std::vector<Value>& binds, const std::string& order, long offset) {
-    daosql::Statement st(c, "SELECT " + selectColumns(s) + " FROM " + daosql::quoteName(s.table) +
-                                " WHERE " + where + order + " LIMIT 1 OFFSET " +
-                                std::to_string(offset));
-    for (size_t i = 0; i < binds.size(); ++i) {
-        st.bind(static_cast<int>(i + 1), binds[i]);
+           const std::vector<Value>& binds, const std::string& order, long offset,
+           bool backward = false, long limit = 1, From from = From::Seek) {
+    Window& w = s.window;
+    w.rowids.clear();
+    w.rows.clear();
+    s.inWindow = false;
+    // the counter read before and again after the rows: equal, no commit came between,
+    // and the rows are what the file held at that count
+    const std::optional<uint32_t> before = c.fileChangeCounter();
+    w.writes = c.writeCount();
+    {
+        daosql::Statement st(c,
+                             "SELECT " + selectColumns(s) + " FROM " + daosql::quoteName(s.table) +
+                                 " WHERE " + where + order + " LIMIT ? OFFSET ?",
+                             daosql::Statement::Reuse::Yes);
+        int n = 0;
+        for (const Value& v : binds) {
+            st.bind(++n, v);
+        }
+        st.bind(++n, Value::ofInteger(limit));
+        st.bind(++n, Value::ofInteger(offset));
+        while (st.step()) {
+            w.rowids.push_back(st.column(0).integer);
+            w.rows.push_back(rowValues(s, st));
+        }
     }
-    if (!st.step()) {
+    const std::optional<uint32_t> after = c.fileChangeCounter();
+    w.counter = before == after ? before : std::nullopt;
+    if (w.rows.empty()) {
         return false;
     }
-    setRow(s, st);
-    st.reset();
+    const bool short_ = static_cast<long>(w.rows.size()) < limit;
+    const bool fromEnd = from == From::End && offset == 0;
+    size_t at = 0;
+    if (backward) {
+        std::reverse(w.rowids.begin(), w.rowids.end());
+        std::reverse(w.rows.begin(), w.rows.end());
+        at = w.rows.size() - 1;
+        w.first = from != From::Seek && short_;
+        w.last = fromEnd;
+    } else {
+        w.first = fromEnd;
+        w.last = from != From::Seek && short_;
+    }
+    placeInWindow(s, at);
     return true;
+}
+
+// The size of the next read of a walk, growing while the walk goes on.
+long walkSize(RecordsetState& s) {
+    const long size = s.window.nextSize;
+    s.window.nextSize = std::min(kWindowMost, size * 4);
+    return size;
 }
 
 bool rereadByRowid(RecordsetState& s, daosql::Connection& c, const std::wstring& table,
                    int64_t rowid, std::vector<Value>& out) {
-    daosql::Statement st(c, "SELECT " + selectColumns(s) + " FROM " + daosql::quoteName(table) +
-                                " WHERE rowid = ?");
+    daosql::Statement st(
+        c, "SELECT " + selectColumns(s) + " FROM " + daosql::quoteName(table) + " WHERE rowid = ?",
+        daosql::Statement::Reuse::Yes);
     st.bind(1, Value::ofInteger(rowid));
     if (!st.step()) {
         return false;
     }
-    out.clear();
-    for (size_t i = 0; i < s.fields.size(); ++i) {
-        out.push_back(st.column(static_cast<int>(i + 1)));
-    }
+    out = rowValues(s, st);
     st.reset();
     return true;
 }
 
 void moveEnds(RecordsetState& s, daosql::Connection& c, bool last) {
     const std::vector<Term> terms = orderTerms(s, false);
-    if (!fetch(s, c, "1", {}, orderBy(terms, last), 0)) {
+    s.window.nextSize = kWindowFirst;
+    if (!fetch(s, c, "1", {}, orderBy(terms, last), 0, last, walkSize(s), From::End)) {
         s.onRow = false;
         s.bof = s.eof = true;
         fail(daoerr::kNoCurrentRecord);
@@ -229,7 +328,8 @@ void moveEnds(RecordsetState& s, daosql::Connection& c, bool last) {
 
 void moveTableFirstQuietly(RecordsetState& s, daosql::Connection& c) {
     const std::vector<Term> terms = orderTerms(s, false);
-    if (!fetch(s, c, "1", {}, orderBy(terms, false), 0)) {
+    s.window.nextSize = kWindowFirst;
+    if (!fetch(s, c, "1", {}, orderBy(terms, false), 0, false, 1, From::End)) {
         s.onRow = false;
         s.bof = s.eof = true;
     }
@@ -550,7 +650,8 @@ long CDaoRecordset::GetRecordCount() {
     }
     auto& db = daoengine::openState(m_pDatabase);
     return guarded(Op::Read, s.table, [&] {
-        daosql::Statement st(db.connection, "SELECT count(*) FROM " + daosql::quoteName(s.table));
+        daosql::Statement st(db.connection, "SELECT count(*) FROM " + daosql::quoteName(s.table),
+                             daosql::Statement::Reuse::Yes);
         st.step();
         return static_cast<long>(st.column(0).integer);
     });
@@ -645,9 +746,10 @@ BOOL CDaoRecordset::Seek(const wchar_t* comparison, COleVariant* keys, WORD keyC
         fail(daoerr::kInvalidArgument);
     }
     s.editMode = dbEditNone;
+    s.window.nextSize = kWindowFirst;
     const std::vector<Term> order = orderTerms(s, false);
     bool found = guarded(Op::Read, s.table, [&] {
-        return fetch(s, db.connection, where, binds, orderBy(order, backward), 0);
+        return fetch(s, db.connection, where, binds, orderBy(order, backward), 0, backward);
     });
     if (!found) {
         s.onRow = false; // Jet leaves no current record after a failed seek
@@ -719,7 +821,22 @@ void CDaoRecordset::Move(long rows) {
                 fail(daoerr::kRecordDeleted);
             }
             s.current = values;
+            s.inWindow = false;
             return;
+        }
+        if (s.onRow && windowHolds(s, db.connection)) {
+            const long target = static_cast<long>(s.window.at) + rows;
+            if (target >= 0 && target < static_cast<long>(s.window.rows.size())) {
+                placeInWindow(s, static_cast<size_t>(target));
+                return;
+            }
+            if ((target < 0 && s.window.first) || (target >= 0 && s.window.last)) {
+                s.onRow = false;
+                s.inWindow = false;
+                s.bof = backward;
+                s.eof = !backward;
+                return;
+            }
         }
         const long offset = (rows < 0 ? -rows : rows) - 1;
         bool found = false;
@@ -727,11 +844,13 @@ void CDaoRecordset::Move(long rows) {
             std::vector<Value> binds;
             const std::vector<Term> terms = orderTerms(s, true);
             std::string where = afterCondition(terms, backward, binds);
-            found = fetch(s, db.connection, where, binds, orderBy(terms, backward), offset);
+            found = fetch(s, db.connection, where, binds, orderBy(terms, backward), offset,
+                          backward, walkSize(s), From::Row);
         } else {
             // from BOF forwards or from EOF backwards: count from the end
             const std::vector<Term> terms = orderTerms(s, false);
-            found = fetch(s, db.connection, "1", {}, orderBy(terms, backward), offset);
+            found = fetch(s, db.connection, "1", {}, orderBy(terms, backward), offset, backward,
+                          walkSize(s), From::End);
         }
         if (!found) {
             s.onRow = false;
@@ -762,6 +881,7 @@ void CDaoRecordset::SetBookmark(COleVariant bookmark) {
         fail(daoerr::kRecordDeleted);
     }
     guarded(Op::Read, s.table, [&] {
+        s.window.nextSize = kWindowFirst;
         if (!fetch(s, db.connection, "rowid = ?", {Value::ofInteger(rowid)}, "", 0)) {
             fail(daoerr::kRecordDeleted);
         }
@@ -804,6 +924,7 @@ void CDaoRecordset::Edit() {
             db.connection.writeTransaction([] {});
         }
         s.current = fresh;
+        s.inWindow = false;
     });
     s.buffer = s.current;
     s.dirty.assign(s.fields.size(), false);
@@ -843,7 +964,7 @@ void CDaoRecordset::Update() {
                                         ") VALUES (" + marks + ")";
             int64_t rowid = 0;
             db.connection.writeTransaction([&] {
-                daosql::Statement st(db.connection, sql);
+                daosql::Statement st(db.connection, sql, daosql::Statement::Reuse::Yes);
                 for (size_t i = 0; i < values.size(); ++i) {
                     st.bind(static_cast<int>(i + 1), values[i]);
                 }
@@ -873,8 +994,10 @@ void CDaoRecordset::Update() {
             }
             if (!sets.empty()) {
                 db.connection.writeTransaction([&] {
-                    daosql::Statement st(db.connection, "UPDATE " + daosql::quoteName(table) +
-                                                            " SET " + sets + " WHERE rowid = ?");
+                    daosql::Statement st(db.connection,
+                                         "UPDATE " + daosql::quoteName(table) + " SET " + sets +
+                                             " WHERE rowid = ?",
+                                         daosql::Statement::Reuse::Yes);
                     for (size_t i = 0; i < values.size(); ++i) {
                         st.bind(static_cast<int>(i + 1), values[i]);
                     }
@@ -889,6 +1012,7 @@ void CDaoRecordset::Update() {
             std::vector<Value> stored;
             if (rereadByRowid(s, db.connection, table, s.editRowid, stored)) {
                 s.current = stored;
+                s.inWindow = false;
                 if (!isTable(s) && s.cursor >= 0 && s.cursor < static_cast<long>(s.rows.size())) {
                     s.rows[s.cursor] = stored;
                 }
@@ -918,7 +1042,8 @@ void CDaoRecordset::Delete() {
     guarded(Op::Delete, table, [&] {
         db.connection.writeTransaction([&] {
             daosql::Statement st(db.connection,
-                                 "DELETE FROM " + daosql::quoteName(table) + " WHERE rowid = ?");
+                                 "DELETE FROM " + daosql::quoteName(table) + " WHERE rowid = ?",
+                                 daosql::Statement::Reuse::Yes);
             st.bind(1, Value::ofInteger(s.rowid));
             st.step();
             if (db.connection.changes() == 0) {

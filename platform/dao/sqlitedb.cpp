@@ -10,7 +10,8 @@
 namespace daosql {
 namespace {
 
-constexpr int kBusyPollMs = 5;
+// More distinct reused texts than this and the cache starts again.
+constexpr size_t kCachedStatements = 128;
 
 int applyFault(daofaults::Point point) {
     int code = daofaults::strike(point);
@@ -92,15 +93,6 @@ void Connection::raise(int code, daofaults::Point point) const {
     throw Error{code, message, point};
 }
 
-int Connection::onBusy(void* self, int attempts) {
-    auto* connection = static_cast<Connection*>(self);
-    if (attempts * kBusyPollMs >= connection->m_busyWaitMs) {
-        return 0;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
-    return 1;
-}
-
 void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
     close();
     if (int fault = applyFault(daofaults::Point::Open)) {
@@ -119,45 +111,148 @@ void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
         throw e;
     }
     m_db = db;
+    // no busy handler: SQLite answers SQLITE_BUSY at once, and the only waits are ours
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, &Connection::onBusy, this);
     // a double-quoted word that names no column is an error, never a string
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK) {
+        m_file = nullptr;
+    }
     try {
-        m_busyWaitMs = kTransientLockWaitMs;
+        m_opening = true;
         Statement probe(*this, "SELECT count(*) FROM sqlite_master");
         probe.step();
+        probe.reset();
         if (!readOnly) {
             // project folders are often network shares, where a write-ahead log is unsafe
             Statement journal(*this, "PRAGMA journal_mode=DELETE");
             journal.step();
+            journal.reset();
         }
-        m_busyWaitMs = 0;
+        m_opening = false;
     } catch (const Error& e) {
+        m_opening = false;
         close();
         throw Error{e.code, e.message, daofaults::Point::Open};
     }
 }
 
+void Connection::dropCache() {
+    for (auto& [sql, cached] : m_cache) {
+        sqlite3_finalize(cached.stmt);
+    }
+    m_cache.clear();
+}
+
 void Connection::close() {
     if (m_db) {
+        dropCache();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        m_file = nullptr;
     }
+}
+
+sqlite3_stmt* Connection::takeCached(const std::string& sql) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        if (m_cache.size() >= kCachedStatements) {
+            // texts built from many different tables and columns: start again rather than
+            // keep every one
+            for (auto i = m_cache.begin(); i != m_cache.end();) {
+                if (i->second.inUse) {
+                    ++i;
+                } else {
+                    sqlite3_finalize(i->second.stmt);
+                    i = m_cache.erase(i);
+                }
+            }
+        }
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            raise(sqlite3_extended_errcode(m_db), daofaults::Point::Read);
+        }
+        if (!stmt) {
+            throw Error{SQLITE_MISUSE, "empty statement", daofaults::Point::Read};
+        }
+        it = m_cache.emplace(sql, Cached{stmt, false}).first;
+    }
+    if (it->second.inUse) {
+        return nullptr; // the same text is being read further out: the caller prepares its own
+    }
+    it->second.inUse = true;
+    return it->second.stmt;
+}
+
+void Connection::giveBack(const std::string& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && it->second.stmt == stmt) {
+        it->second.inUse = false;
+    } else {
+        sqlite3_finalize(stmt);
+    }
+}
+
+std::optional<uint32_t> Connection::fileChangeCounter() const {
+    if (!m_file || !m_file->pMethods) {
+        return std::nullopt;
+    }
+    // bytes 16 to 27 of the header: 18 and 19 are 1 for a rollback journal (2 for a
+    // write-ahead log, whose commits leave the counter alone); 24 to 27 the counter
+    unsigned char header[12];
+    if (m_file->pMethods->xRead(m_file, header, sizeof header, 16) != SQLITE_OK || header[2] != 1 ||
+        header[3] != 1) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(header[8]) << 24 | static_cast<uint32_t>(header[9]) << 16 |
+           static_cast<uint32_t>(header[10]) << 8 | static_cast<uint32_t>(header[11]);
 }
 
 void Connection::exec(const std::string& sql, daofaults::Point point) {
     if (int fault = applyFault(point)) {
         raise(fault, point);
     }
-    char* message = nullptr;
-    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
-    if (message) {
-        sqlite3_free(message);
+    if (point != daofaults::Point::Read) {
+        noteWrite();
     }
-    if (rc != SQLITE_OK) {
+    // a read (VACUUM INTO reads its source) waits for a commit in progress, as reads do
+    const bool mayWait = point == daofaults::Point::Read && !inTransaction();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitWaitMs);
+    for (;;) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+        if (message) {
+            sqlite3_free(message);
+        }
+        if (rc == SQLITE_OK) {
+            return;
+        }
+        const int code = sqlite3_extended_errcode(m_db);
+        if (mayWait && (code & 0xff) == SQLITE_BUSY &&
+            std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCommitPollMs));
+            continue;
+        }
+        raise(code, point);
+    }
+}
+
+// The transaction's own statements, parsed once.
+void Connection::execCached(const std::string& sql, daofaults::Point point) {
+    Statement st(*this, sql, Statement::Reuse::Yes);
+    if (int fault = applyFault(point)) {
+        raise(fault, point);
+    }
+    noteWrite();
+    int rc = sqlite3_step(st.m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         raise(sqlite3_extended_errcode(m_db), point);
     }
 }
@@ -173,27 +268,13 @@ bool Connection::inTransaction() const {
 }
 
 void Connection::beginWrite() {
-    const int saved = m_busyWaitMs;
-    m_busyWaitMs = 0;
-    try {
-        exec("BEGIN IMMEDIATE", daofaults::Point::Write);
-    } catch (...) {
-        m_busyWaitMs = saved;
-        throw;
-    }
-    m_busyWaitMs = saved;
+    execCached("BEGIN IMMEDIATE", daofaults::Point::Write);
 }
 
 void Connection::commitWrite() {
-    const int saved = m_busyWaitMs;
-    m_busyWaitMs = kTransientLockWaitMs;
-    try {
-        exec("COMMIT", daofaults::Point::Commit);
-    } catch (...) {
-        m_busyWaitMs = saved;
-        throw;
-    }
-    m_busyWaitMs = saved;
+    // a reader elsewhere keeps the commit from writing: that is a lock conflict like any
+    // other, and the caller's rollback leaves the file as it was
+    execCached("COMMIT", daofaults::Point::Commit);
 }
 
 void Connection::rollbackQuietly() {
@@ -202,7 +283,16 @@ void Connection::rollbackQuietly() {
     }
 }
 
-Statement::Statement(Connection& connection, const std::string& sql) : m_connection(connection) {
+Statement::Statement(Connection& connection, const std::string& sql, Reuse reuse)
+    : m_connection(connection) {
+    if (reuse == Reuse::Yes) {
+        m_stmt = connection.takeCached(sql);
+        if (m_stmt) {
+            m_sql = sql;
+            m_reused = true;
+            return;
+        }
+    }
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(connection.handle(), sql.c_str(), static_cast<int>(sql.size()),
                                 &m_stmt, &tail);
@@ -215,7 +305,11 @@ Statement::Statement(Connection& connection, const std::string& sql) : m_connect
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
+    if (m_reused) {
+        m_connection.giveBack(m_sql, m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 void Statement::bind(int index, const Value& value) {
@@ -258,27 +352,45 @@ bool Statement::step() {
     if (int fault = applyFault(point)) {
         m_connection.raise(fault, point);
     }
-    const int saved = m_connection.busyWait();
-    if (point == daofaults::Point::Read && !m_connection.inTransaction()) {
-        m_connection.setBusyWait(kTransientLockWaitMs);
+    if (point == daofaults::Point::Write) {
+        m_connection.noteWrite();
     }
-    int rc = sqlite3_step(m_stmt);
-    m_connection.setBusyWait(saved);
-    if (rc == SQLITE_ROW) {
-        return true;
+    // A read that has not begun waits (in our loop, for kCommitWaitMs at most) for another
+    // connection's commit to end; within a transaction the lock is already held, and a
+    // write never waits.
+    const bool mayWait = !m_started && !m_connection.inTransaction() &&
+                         (point == daofaults::Point::Read || m_connection.opening());
+    std::chrono::steady_clock::time_point deadline{};
+    for (;;) {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_started = true;
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            reset(); // let go of the read lock at once
+            return false;
+        }
+        int code = sqlite3_extended_errcode(m_connection.handle());
+        std::string message = sqlite3_errmsg(m_connection.handle());
+        reset();
+        if (mayWait && (code & 0xff) == SQLITE_BUSY) {
+            const auto now = std::chrono::steady_clock::now();
+            if (deadline == std::chrono::steady_clock::time_point{}) {
+                deadline = now + std::chrono::milliseconds(kCommitWaitMs);
+            }
+            if (now < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCommitPollMs));
+                continue;
+            }
+        }
+        throw Error{code, message, point};
     }
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(m_stmt); // let go of the read lock at once
-        return false;
-    }
-    int code = sqlite3_extended_errcode(m_connection.handle());
-    std::string message = sqlite3_errmsg(m_connection.handle());
-    sqlite3_reset(m_stmt);
-    throw Error{code, message, point};
 }
 
 void Statement::reset() {
     sqlite3_reset(m_stmt);
+    m_started = false;
 }
 int Statement::columnCount() const {
     return sqlite3_column_count(m_stmt);

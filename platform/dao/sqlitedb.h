@@ -6,11 +6,14 @@
 #include "dao/daofaults.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_file;
 
 namespace daosql {
 
@@ -71,29 +74,54 @@ public:
     int64_t lastInsertRowid() const;
     bool inTransaction() const;
 
-    // How long a read or a commit may wait for another connection's brief lock; writes
-    // never wait (their conflicts are the caller's to retry).
-    void setBusyWait(int milliseconds) { m_busyWaitMs = milliseconds; }
-    int busyWait() const { return m_busyWaitMs; }
-
     // BEGIN IMMEDIATE ... COMMIT around body; rolled back when body or the commit fails.
+    // Neither taking the write lock nor committing waits: a lock held elsewhere fails at
+    // once, and a failed commit leaves nothing written, so the caller may try it all again.
     template <class Body> void writeTransaction(Body&& body);
 
     [[noreturn]] void raise(int code, daofaults::Point point) const;
+
+    // Counts the writes made through this connection, so that rows kept from an earlier
+    // read can tell they may be stale.
+    uint64_t writeCount() const { return m_writes; }
+    void noteWrite() { ++m_writes; }
+    // The file's change counter as it is on disk now, read without taking a lock; SQLite
+    // raises it with every commit of a rollback-journal file. Empty where it tells nothing
+    // (a write-ahead-log file, a short read).
+    std::optional<uint32_t> fileChangeCounter() const;
+    // True while open() runs: its statements may wait for a commit in progress.
+    bool opening() const { return m_opening; }
+
+    // Prepared statements kept for reuse by SQL text; see Statement's reuse flag.
+    sqlite3_stmt* takeCached(const std::string& sql);
+    void giveBack(const std::string& sql, sqlite3_stmt* stmt);
 
 private:
     void beginWrite();
     void commitWrite();
     void rollbackQuietly();
-    static int onBusy(void* self, int attempts);
+    void execCached(const std::string& sql, daofaults::Point point);
+    void dropCache();
+
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
 
     sqlite3* m_db = nullptr;
-    int m_busyWaitMs = 0;
+    sqlite3_file* m_file = nullptr;
+    bool m_opening = false;
+    uint64_t m_writes = 0;
+    std::unordered_map<std::string, Cached> m_cache;
 };
 
 class Statement {
 public:
-    Statement(Connection& connection, const std::string& sql);
+    // reuse: the statement comes from and goes back to the connection's cache, so that
+    // the same text is parsed once. It is always reset when given back, so a kept
+    // statement holds no lock.
+    enum class Reuse { No, Yes };
+    Statement(Connection& connection, const std::string& sql, Reuse reuse = Reuse::No);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -110,12 +138,20 @@ public:
     int parameterCount() const;
 
 private:
+    friend class Connection;
     Connection& m_connection;
+    std::string m_sql; // the cache's key when reused, else empty
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_reused = false;
+    bool m_started = false; // a row was read since the last reset
 };
 
-// Milliseconds a read or a commit waits out a lock held for a moment by another connection.
-inline constexpr int kTransientLockWaitMs = 500;
+// How long a read (or an open) waits for another connection's commit in progress before
+// it reports a lock conflict. Jet's readers never meet lock conflicts and the module
+// never retries a read, while a commit holds the file for no more than its writes and
+// syncs take; so a read waits a little, in our own loop, and writes never wait.
+inline constexpr int kCommitWaitMs = 200;
+inline constexpr int kCommitPollMs = 2;
 
 template <class Body> void Connection::writeTransaction(Body&& body) {
     beginWrite();
