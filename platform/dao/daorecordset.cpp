@@ -81,10 +81,10 @@ struct RecordsetState {
 
 namespace {
 
-using daoengine::RecordsetState;
-using daoengine::Window;
 using daoengine::kWindowFirst;
 using daoengine::kWindowMost;
+using daoengine::RecordsetState;
+using daoengine::Window;
 
 constexpr const char* kRowidAlias = "rowid";
 
@@ -136,6 +136,11 @@ struct Term {
     Value value;
 };
 
+// The current row's values: the window's row while it is one, else those kept.
+const std::vector<Value>& currentRow(const RecordsetState& s) {
+    return s.inWindow ? s.window.rows[s.window.at] : s.current;
+}
+
 std::vector<Term> orderTerms(const RecordsetState& s, bool withValues) {
     std::vector<Term> terms;
     if (s.index) {
@@ -144,7 +149,7 @@ std::vector<Term> orderTerms(const RecordsetState& s, bool withValues) {
             if (withValues) {
                 for (size_t i = 0; i < s.fields.size(); ++i) {
                     if (daoengine::equalsNoCase(s.fields[i].name, f.name)) {
-                        t.value = s.current[i];
+                        t.value = currentRow(s)[i];
                     }
                 }
             }
@@ -227,7 +232,6 @@ std::vector<Value> rowValues(const RecordsetState& s, daosql::Statement& st) {
 void placeInWindow(RecordsetState& s, size_t at) {
     s.window.at = at;
     s.rowid = s.window.rowids[at];
-    s.current = s.window.rows[at];
     s.inWindow = true;
     s.onRow = true;
     s.deleted = false;
@@ -250,9 +254,12 @@ bool fetch(RecordsetState& s, daosql::Connection& c, const std::string& where,
            const std::vector<Value>& binds, const std::string& order, long offset,
            bool backward = false, long limit = 1, From from = From::Seek) {
     Window& w = s.window;
+    if (s.inWindow) {
+        s.current = currentRow(s); // stays current when nothing is found
+        s.inWindow = false;
+    }
     w.rowids.clear();
     w.rows.clear();
-    s.inWindow = false;
     // the counter read before and again after the rows: equal, no commit came between,
     // and the rows are what the file held at that count
     const std::optional<uint32_t> before = c.fileChangeCounter();
@@ -442,7 +449,7 @@ const std::vector<Value>& valuesForRead(const RecordsetState& s) {
     if (s.deleted) {
         fail(daoerr::kRecordDeleted);
     }
-    return s.current;
+    return currentRow(s);
 }
 
 void requireCurrent(const RecordsetState& s) {

@@ -276,11 +276,20 @@ void deleteRelation(daosql::Connection& c, std::wstring_view name) {
 }
 
 void fillFieldInfo(const jettypes::Column& col, CDaoFieldInfo& info, DWORD level) {
-    info = CDaoFieldInfo();
+    // filled in place: a caller reading every field's information reuses one object
     info.m_strName = col.name.c_str();
     info.m_nType = col.type;
     info.m_lSize = col.size;
     info.m_lAttributes = col.attributes;
+    info.m_nOrdinalPosition = 0;
+    info.m_bRequired = FALSE;
+    info.m_bAllowZeroLength = FALSE;
+    info.m_lCollatingOrder = 0;
+    for (CString* text :
+         {&info.m_strForeignName, &info.m_strSourceField, &info.m_strSourceTable,
+          &info.m_strValidationRule, &info.m_strValidationText, &info.m_strDefaultValue}) {
+        text->Empty();
+    }
     if (level & AFX_DAO_SECONDARY_INFO) {
         info.m_nOrdinalPosition = col.ordinal;
         info.m_bRequired = col.required ? TRUE : FALSE;

@@ -131,9 +131,11 @@ COleVariant toVariant(const Value& value, const Column& column) {
     }
     double number =
         value.kind == Value::Kind::Integer ? static_cast<double>(value.integer) : value.real;
-    bool numeric = value.kind != Value::Kind::Text || parseNumber(value.text, number);
-    if (column.textual() || !numeric) {
-        std::wstring text = value.kind == Value::Kind::Text ? value.text : numberText(number);
+    const bool textual = column.textual();
+    bool numeric = textual || value.kind != Value::Kind::Text || parseNumber(value.text, number);
+    if (textual || !numeric) {
+        const std::wstring asText = value.kind == Value::Kind::Text ? L"" : numberText(number);
+        const std::wstring& text = value.kind == Value::Kind::Text ? value.text : asText;
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
         return v;

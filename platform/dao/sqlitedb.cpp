@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 #include <thread>
 
 namespace daosql {
@@ -79,6 +80,32 @@ void registerFunctions(sqlite3* db) {
                             nullptr);
 }
 
+// Whether a read of the file without a lock shows every commit already made by any
+// process: true on local disks, whose page cache all processes share. Network file
+// systems may answer from a client's cache until a lock is taken, so there nothing is
+// trusted that was read earlier.
+bool onLocalDisk(const std::string& path) {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0) {
+        return false;
+    }
+    constexpr long kLocal[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x794C7630, // overlay
+        0x2FC12FC1, // zfs
+        0xF2F52010, // f2fs
+    };
+    for (long type : kLocal) {
+        if (static_cast<long>(info.f_type) == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Connection::~Connection() {
@@ -117,7 +144,14 @@ void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK) {
+    m_file = nullptr;
+    if (onLocalDisk(utf8Path) &&
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) == SQLITE_OK) {
+        // the header's page mapped, so that reading the change counter is a memory read
+        // and not a system call; only this page, so a damaged disk or a file cut short
+        // elsewhere cannot reach the rest through the mapping
+        sqlite3_exec(m_db, "PRAGMA mmap_size=4096", nullptr, nullptr, nullptr);
+    } else {
         m_file = nullptr;
     }
     try {
