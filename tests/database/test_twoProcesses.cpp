@@ -1,8 +1,14 @@
 // Two processes writing one project file at once, as two drawings of one folder open in two
-// sessions do. The engine never waits for a lock itself, so every conflict surfaces in the
-// connection's retry loop; the rows all arrive only because that loop waits them out.
+// sessions do. The engine never waits for a write lock itself, so every conflict surfaces in
+// the connection's retry loop; the rows all arrive only because that loop waits them out.
+//
+// So that both writers are sure to meet conflicts, a third user (this process, through
+// SQLite itself) holds the file's write lock when they start, and lets go only once each
+// writer has reported its first conflict; after that the two write against each other.
 #include "test_connectionFixture.h"
 
+#include <poll.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +17,21 @@ using namespace conntest;
 namespace {
 
 constexpr int kRowsPerProcess = 300;
+// How long the parent waits for a writer's first conflict before it gives up on it.
+constexpr int kConflictWaitMs = 20000;
+
+int g_conflictSignal = -1;
 
 // The drawn pause, shortened so that a writer that waited is soon back among the other's
 // writes instead of finding the file to itself; the loop and its draw stay as they are.
+// The first one tells the parent that this writer has met a conflict.
 void shortPause(DWORD ms) {
+    if (g_conflictSignal >= 0) {
+        const char met = 1;
+        (void)!write(g_conflictSignal, &met, 1);
+        close(g_conflictSignal);
+        g_conflictSignal = -1;
+    }
     Sleep(ms / 10);
 }
 
@@ -23,15 +40,30 @@ struct WriterReport {
     long retries;
 };
 
-// The body of one writing process: waits for the start signal, adds its rows, reports.
-[[noreturn]] void writeRows(const std::wstring& path, int writer, int startSignal, int report) {
-    char go = 0;
-    (void)!read(startSignal, &go, 1); // returns when the parent closes its end
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+// The body of one writing process: opens the file and the table, says it is ready, waits
+// for the start signal, adds its rows, reports.
+[[noreturn]] void writeRows(const std::wstring& path, int writer, Pipe ready, Pipe start,
+                            Pipe conflict, Pipe report) {
+    close(ready.read);
+    close(start.write);
+    close(conflict.read);
+    close(report.read);
     srand(static_cast<unsigned>(getpid()));
+    g_conflictSignal = conflict.write;
     CDBConnection::SetLockPause(shortPause);
     WriterReport result{0, 0};
     CDBConnection conn;
-    if (conn.OpenDatabase(path.c_str(), 0, 0) == CString(path.c_str())) {
+    const bool opened = conn.OpenDatabase(path.c_str(), 0, 0) == CString(path.c_str()) &&
+                        conn.OpenTable(L"tblItem", L"ixItem");
+    close(ready.write);
+    char go = 0;
+    (void)!read(start.read, &go, 1); // returns when the parent closes its end
+    if (opened) {
         const long before = CDBConnection::LockConflictRetries();
         for (int i = 0; i < kRowsPerProcess; ++i) {
             COleVariant row;
@@ -46,8 +78,24 @@ struct WriterReport {
         result.retries = CDBConnection::LockConflictRetries() - before;
         conn.Close();
     }
-    (void)!write(report, &result, sizeof result);
+    (void)!write(report.write, &result, sizeof result);
     _exit(0);
+}
+
+Pipe makePipe() {
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(pipe(ends), 0);
+    return Pipe{ends[0], ends[1]};
+}
+
+// Waits for one byte or the end of the pipe: true for the byte.
+bool awaitByte(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) != 1) {
+        return false;
+    }
+    char byte = 0;
+    return read(fd, &byte, 1) == 1;
 }
 
 } // namespace
@@ -56,39 +104,62 @@ TEST_F(ConnectionTest, TwoProcessesAddingToOneFileBothFinishWithEveryRow) {
     makeProject();
     conn.Close();
 
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    int reports[2][2];
+    const Pipe start = makePipe();
+    Pipe ready[2], conflict[2], reports[2];
     pid_t writers[2];
     for (int w = 0; w < 2; ++w) {
-        ASSERT_EQ(pipe(reports[w]), 0);
+        ready[w] = makePipe();
+        conflict[w] = makePipe();
+        reports[w] = makePipe();
         writers[w] = fork();
         ASSERT_GE(writers[w], 0);
         if (writers[w] == 0) {
-            close(start[1]);
-            close(reports[w][0]);
-            writeRows(path, w + 1, start[0], reports[w][1]);
+            writeRows(path, w + 1, ready[w], start, conflict[w], reports[w]);
         }
-        close(reports[w][1]);
+        close(ready[w].write);
+        close(conflict[w].write);
+        close(reports[w].write);
     }
-    close(start[0]);
-    close(start[1]); // both start at once
+    // both are open and waiting: take the write lock as another user would while saving
+    // (only now: a connection must not be carried into a forked process), then start both
+    for (int w = 0; w < 2; ++w) {
+        char none = 0;
+        EXPECT_EQ(read(ready[w].read, &none, 1), 0);
+        close(ready[w].read);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(narrow(path).c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    close(start.read);
+    close(start.write);
+
+    // neither can write while the lock is held: each must meet a conflict and retry
+    bool met[2];
+    for (int w = 0; w < 2; ++w) {
+        met[w] = awaitByte(conflict[w].read, kConflictWaitMs);
+        close(conflict[w].read);
+    }
+    EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
 
     WriterReport results[2] = {};
     for (int w = 0; w < 2; ++w) {
-        ASSERT_EQ(read(reports[w][0], &results[w], sizeof results[w]),
+        ASSERT_EQ(read(reports[w].read, &results[w], sizeof results[w]),
                   static_cast<ssize_t>(sizeof results[w]));
-        close(reports[w][0]);
+        close(reports[w].read);
         int status = 0;
         ASSERT_EQ(waitpid(writers[w], &status, 0), writers[w]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
-    EXPECT_EQ(results[0].added, kRowsPerProcess);
-    EXPECT_EQ(results[1].added, kRowsPerProcess);
-    EXPECT_GT(results[0].retries + results[1].retries, 0)
-        << "the writers never met; the loop was not exercised";
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_TRUE(met[w]) << "writer " << w + 1 << " never met the held lock";
+        EXPECT_EQ(results[w].added, kRowsPerProcess) << "writer " << w + 1;
+        EXPECT_GT(results[w].retries, 0) << "writer " << w + 1;
+    }
 
+    // every row there exactly once: none lost, none added twice by a retry
     ASSERT_EQ(conn.OpenDatabase(path.c_str(), 0, 0), CString(path.c_str()));
     EXPECT_EQ(countRows(L"tblItem"), 2 * kRowsPerProcess);
     for (int w = 1; w <= 2; ++w) {
