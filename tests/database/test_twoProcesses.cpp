@@ -22,17 +22,18 @@ constexpr int kConflictWaitMs = 20000;
 
 int g_conflictSignal = -1;
 
-// The drawn pause, shortened so that a writer that waited is soon back among the other's
-// writes instead of finding the file to itself; the loop and its draw stay as they are.
-// The first one tells the parent that this writer has met a conflict.
-void shortPause(DWORD ms) {
+// The loop's own pause, whole: a writer that writes without pause holds the write lock
+// nearly all the time, and it is the length of the drawn pauses over the loop's attempts
+// that lets the other outlast it. The first pause tells the parent that this writer has
+// met a conflict.
+void pauseAndTell(DWORD ms) {
     if (g_conflictSignal >= 0) {
         const char met = 1;
         (void)!write(g_conflictSignal, &met, 1);
         close(g_conflictSignal);
         g_conflictSignal = -1;
     }
-    Sleep(ms / 10);
+    Sleep(ms);
 }
 
 struct WriterReport {
@@ -55,7 +56,7 @@ struct Pipe {
     close(report.read);
     srand(static_cast<unsigned>(getpid()));
     g_conflictSignal = conflict.write;
-    CDBConnection::SetLockPause(shortPause);
+    CDBConnection::SetLockPause(pauseAndTell);
     WriterReport result{0, 0};
     CDBConnection conn;
     const bool opened = conn.OpenDatabase(path.c_str(), 0, 0) == CString(path.c_str()) &&
