@@ -1,9 +1,9 @@
 // The project database's everyday work through CDBConnection against the same work through
 // SQLite's own C interface, in one process on one file: adds (each saved on its own and read
 // back, as the connection answers the stored row), seeks by key with the row read, and a
-// full walk in index order. Both sides read every column of every row they reach, and the
-// adds and seeks run in alternating turns so that both meet the same disk. Prints the times
-// and each pair's ratio.
+// full walk in index order (the time of one walk, the mean of a few). Both sides read every
+// column of every row they reach, and the sides take turns so that both meet the same disk
+// and machine. Prints the times and each pair's ratio.
 //
 //   bench_dbconnection [rows]      (default 10000)
 #include "database/CDBConnection.h"
@@ -235,33 +235,40 @@ int main(int argc, char** argv) {
     pairs.push_back(seeks);
     check(connectionDigest == rawDigest, "the rows sought");
 
-    // --- a full walk in the order of the name index
+    // --- a full walk in the order of the name index, a few times over in turns, each
+    // time from opening the table on that index
+    constexpr int kWalks = 5;
     long walked = 0;
     long rawWalked = 0;
     Pair walk{"index-order walk", 0, 0};
-    walk.connection = millisecondsOf([&] {
-        COleVariant row;
-        check(conn.OpenTable(L"tblBench", L"sName"), "OpenTable");
-        for (bool on = conn.MoveFirst(row); on; on = conn.Move(1, row)) {
-            connectionDigest.take(row);
-            ++walked;
-        }
-    });
-    walk.raw = millisecondsOf([&] {
-        sqlite3_stmt* all = nullptr;
-        checkSqlite(sqlite3_prepare_v2(raw,
-                                       "SELECT ixBench, sName, dValue, iLevel FROM tblRaw "
-                                       "ORDER BY sName, rowid",
-                                       -1, &all, nullptr),
-                    raw, "prepare walk");
-        while (sqlite3_step(all) == SQLITE_ROW) {
-            rawDigest.take(all);
-            ++rawWalked;
-        }
-        sqlite3_finalize(all);
-    });
+    inTurns(
+        walk, kWalks, 1,
+        [&](int, int) {
+            COleVariant row;
+            check(conn.CloseAllTables(), "CloseAllTables");
+            check(conn.OpenTable(L"tblBench", L"sName"), "OpenTable");
+            for (bool on = conn.MoveFirst(row); on; on = conn.Move(1, row)) {
+                connectionDigest.take(row);
+                ++walked;
+            }
+        },
+        [&](int, int) {
+            sqlite3_stmt* all = nullptr;
+            checkSqlite(sqlite3_prepare_v2(raw,
+                                           "SELECT ixBench, sName, dValue, iLevel FROM tblRaw "
+                                           "ORDER BY sName, rowid",
+                                           -1, &all, nullptr),
+                        raw, "prepare walk");
+            while (sqlite3_step(all) == SQLITE_ROW) {
+                rawDigest.take(all);
+                ++rawWalked;
+            }
+            sqlite3_finalize(all);
+        });
+    walk.connection /= kWalks;
+    walk.raw /= kWalks;
     pairs.push_back(walk);
-    check(walked == rows && rawWalked == rows, "the walk's row count");
+    check(walked == kWalks * rows && rawWalked == kWalks * rows, "the walk's row count");
     check(connectionDigest == rawDigest, "the rows walked");
 
     sqlite3_close(raw);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -102,6 +103,47 @@ void CDBConnection::SetLockPause(LockPause pause) {
 
 // --- reading rows ------------------------------------------------------------------------
 
+namespace {
+
+// A walk hands the row of its last move back in. When that row array holds the recordset's
+// field names in order, only its values need replacing: the names and the array are kept,
+// which spares most of a row's copying. The values are all read before any is replaced,
+// so a failed read leaves the row as it was. False, with the row untouched, otherwise.
+bool replaceValues(CDaoRecordset& recordset, short count, VARIANT& row) {
+    if (row.vt != (VT_ARRAY | VT_VARIANT) || !row.parray || row.parray->cDims != 1 ||
+        row.parray->cLocks != 0 || row.parray->rgsabound[0].cElements != 2u * count) {
+        return false;
+    }
+    rowArray::View pairs(row);
+    if (!pairs.valid()) {
+        return false;
+    }
+    CDaoFieldInfo info;
+    for (short i = 0; i < count; ++i) {
+        const VARIANT& name = pairs[pairs.lower() + 2 * i];
+        recordset.GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
+        if (name.vt != VT_BSTR || !name.bstrVal ||
+            SysStringLen(name.bstrVal) != static_cast<UINT>(info.m_strName.GetLength()) ||
+            std::wmemcmp(name.bstrVal, info.m_strName.GetString(),
+                         static_cast<size_t>(info.m_strName.GetLength())) != 0) {
+            return false;
+        }
+    }
+    std::vector<COleVariant> values;
+    values.reserve(static_cast<size_t>(count));
+    for (short i = 0; i < count; ++i) {
+        values.push_back(recordset.GetFieldValue(i));
+    }
+    auto* elements = const_cast<VARIANT*>(&pairs[pairs.lower()]);
+    for (short i = 0; i < count; ++i) {
+        VariantClear(&elements[2 * i + 1]);
+        elements[2 * i + 1] = values[i].Detach();
+    }
+    return true;
+}
+
+} // namespace
+
 bool CDBConnection::GetCurrentRecord(VARIANT& row) {
     ClearError();
     CDaoRecordset* recordset = CurrentRecordset();
@@ -113,6 +155,9 @@ bool CDBConnection::GetCurrentRecord(VARIANT& row) {
             return false;
         }
         const short count = recordset->GetFieldCount();
+        if (replaceValues(*recordset, count, row)) {
+            return true;
+        }
         std::vector<COleVariant> values(static_cast<size_t>(count) * 2);
         CDaoFieldInfo info;
         for (short i = 0; i < count; ++i) {

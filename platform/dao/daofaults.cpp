@@ -1,5 +1,6 @@
 #include "dao/daofaults.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -15,17 +16,22 @@ struct Fault {
 
 std::mutex g_mutex;
 std::vector<Fault> g_faults;
+// Whether any fault is armed: the engine asks before every step of every statement, so
+// the answer without a test's faults must not cost a lock.
+std::atomic<bool> g_armed{false};
 
 } // namespace
 
 void inject(Point point, int sqliteCode, int count, int skip) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_faults.push_back(Fault{point, sqliteCode, count, skip});
+    g_armed = true;
 }
 
 void clear() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_faults.clear();
+    g_armed = false;
 }
 
 int pending() {
@@ -38,6 +44,9 @@ int pending() {
 }
 
 int strike(Point point) {
+    if (!g_armed) {
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     for (auto it = g_faults.begin(); it != g_faults.end(); ++it) {
         if (it->point != point && it->point != Point::Any) {
@@ -50,6 +59,7 @@ int strike(Point point) {
         int code = it->code;
         if (--it->count <= 0) {
             g_faults.erase(it);
+            g_armed = !g_faults.empty();
         }
         return code;
     }

@@ -22,12 +22,13 @@ constexpr long kWindowMost = 512;
 // connection's count of writes are what they were when the rows were read. Nothing is
 // held open meanwhile; a change made anywhere is seen by the next move.
 struct Window {
-    std::vector<int64_t> rowids;
-    std::vector<std::vector<Value>> rows; // in the index's order
-    bool first = false;                   // no row comes before rows.front()
-    bool last = false;                    // none comes after rows.back()
-    size_t at = 0;                        // the current row's place when it is one of these
-    std::optional<uint32_t> counter;      // empty: the rows cannot be trusted later
+    std::vector<int64_t> rowids; // in the index's order
+    std::vector<Value> cells;    // their values, row after row, `width` a row
+    size_t width = 0;
+    bool first = false;              // no row comes before rows.front()
+    bool last = false;               // none comes after rows.back()
+    size_t at = 0;                   // the current row's place when it is one of these
+    std::optional<uint32_t> counter; // empty: the rows cannot be trusted later
     uint64_t writes = 0;
     long nextSize = kWindowFirst;
 };
@@ -68,7 +69,7 @@ struct RecordsetState {
     int64_t rowid = 0;
     std::vector<Value> current;
     Window window;
-    bool inWindow = false; // the current row is window.rows[window.at]
+    bool inWindow = false; // the current row is the window's row `at`
 
     short editMode = dbEditNone;
     std::vector<Value> buffer;
@@ -137,8 +138,8 @@ struct Term {
 };
 
 // The current row's values: the window's row while it is one, else those kept.
-const std::vector<Value>& currentRow(const RecordsetState& s) {
-    return s.inWindow ? s.window.rows[s.window.at] : s.current;
+const Value* currentRow(const RecordsetState& s) {
+    return s.inWindow ? s.window.cells.data() + s.window.at * s.window.width : s.current.data();
 }
 
 std::vector<Term> orderTerms(const RecordsetState& s, bool withValues) {
@@ -255,11 +256,13 @@ bool fetch(RecordsetState& s, daosql::Connection& c, const std::string& where,
            bool backward = false, long limit = 1, From from = From::Seek) {
     Window& w = s.window;
     if (s.inWindow) {
-        s.current = currentRow(s); // stays current when nothing is found
+        const Value* row = currentRow(s); // stays current when nothing is found
+        s.current.assign(row, row + s.window.width);
         s.inWindow = false;
     }
     w.rowids.clear();
-    w.rows.clear();
+    w.cells.clear();
+    w.width = s.fields.size();
     // the counter read before and again after the rows: equal, no commit came between,
     // and the rows are what the file held at that count
     const std::optional<uint32_t> before = c.fileChangeCounter();
@@ -275,23 +278,31 @@ bool fetch(RecordsetState& s, daosql::Connection& c, const std::string& where,
         }
         st.bind(++n, Value::ofInteger(limit));
         st.bind(++n, Value::ofInteger(offset));
+        w.rowids.reserve(static_cast<size_t>(limit));
+        w.cells.reserve(static_cast<size_t>(limit) * w.width);
         while (st.step()) {
             w.rowids.push_back(st.column(0).integer);
-            w.rows.push_back(rowValues(s, st));
+            for (size_t i = 0; i < w.width; ++i) {
+                w.cells.push_back(st.column(static_cast<int>(i + 1)));
+            }
         }
     }
     const std::optional<uint32_t> after = c.fileChangeCounter();
     w.counter = before == after ? before : std::nullopt;
-    if (w.rows.empty()) {
+    if (w.rowids.empty()) {
         return false;
     }
-    const bool short_ = static_cast<long>(w.rows.size()) < limit;
+    const bool short_ = static_cast<long>(w.rowids.size()) < limit;
     const bool fromEnd = from == From::End && offset == 0;
     size_t at = 0;
     if (backward) {
         std::reverse(w.rowids.begin(), w.rowids.end());
-        std::reverse(w.rows.begin(), w.rows.end());
-        at = w.rows.size() - 1;
+        for (size_t i = 0, j = w.rowids.size() - 1; i < j; ++i, --j) {
+            std::swap_ranges(w.cells.begin() + static_cast<long>(i * w.width),
+                             w.cells.begin() + static_cast<long>((i + 1) * w.width),
+                             w.cells.begin() + static_cast<long>(j * w.width));
+        }
+        at = w.rowids.size() - 1;
         w.first = from != From::Seek && short_;
         w.last = fromEnd;
     } else {
@@ -439,9 +450,9 @@ void placeCursor(RecordsetState& s, long cursor) {
     }
 }
 
-const std::vector<Value>& valuesForRead(const RecordsetState& s) {
+const Value* valuesForRead(const RecordsetState& s) {
     if (s.editMode != dbEditNone) {
-        return s.buffer;
+        return s.buffer.data();
     }
     if (!s.onRow) {
         fail(daoerr::kNoCurrentRecord);
@@ -833,7 +844,7 @@ void CDaoRecordset::Move(long rows) {
         }
         if (s.onRow && windowHolds(s, db.connection)) {
             const long target = static_cast<long>(s.window.at) + rows;
-            if (target >= 0 && target < static_cast<long>(s.window.rows.size())) {
+            if (target >= 0 && target < static_cast<long>(s.window.rowids.size())) {
                 placeInWindow(s, static_cast<size_t>(target));
                 return;
             }

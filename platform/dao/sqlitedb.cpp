@@ -324,6 +324,7 @@ Statement::Statement(Connection& connection, const std::string& sql, Reuse reuse
         if (m_stmt) {
             m_sql = sql;
             m_reused = true;
+            m_readOnly = sqlite3_stmt_readonly(m_stmt) != 0;
             return;
         }
     }
@@ -336,6 +337,7 @@ Statement::Statement(Connection& connection, const std::string& sql, Reuse reuse
     if (!m_stmt) {
         throw Error{SQLITE_MISUSE, "empty statement", daofaults::Point::Read};
     }
+    m_readOnly = sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
 Statement::~Statement() {
@@ -375,7 +377,7 @@ void Statement::bind(int index, const Value& value) {
 }
 
 bool Statement::readOnly() const {
-    return sqlite3_stmt_readonly(m_stmt) != 0;
+    return m_readOnly;
 }
 int Statement::parameterCount() const {
     return sqlite3_bind_parameter_count(m_stmt);

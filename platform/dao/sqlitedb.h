@@ -143,6 +143,7 @@ private:
     std::string m_sql; // the cache's key when reused, else empty
     sqlite3_stmt* m_stmt = nullptr;
     bool m_reused = false;
+    bool m_readOnly = false;
     bool m_started = false; // a row was read since the last reset
 };
 
