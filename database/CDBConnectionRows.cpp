@@ -118,14 +118,12 @@ bool replaceValues(CDaoRecordset& recordset, short count, VARIANT& row) {
     if (!pairs.valid()) {
         return false;
     }
-    CDaoFieldInfo info;
     for (short i = 0; i < count; ++i) {
         const VARIANT& name = pairs[pairs.lower() + 2 * i];
-        recordset.GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
-        if (name.vt != VT_BSTR || !name.bstrVal ||
-            SysStringLen(name.bstrVal) != static_cast<UINT>(info.m_strName.GetLength()) ||
-            std::wmemcmp(name.bstrVal, info.m_strName.GetString(),
-                         static_cast<size_t>(info.m_strName.GetLength())) != 0) {
+        const wchar_t* field = recordset.GetFieldNameAt(i);
+        const size_t length = std::wcslen(field);
+        if (name.vt != VT_BSTR || !name.bstrVal || SysStringLen(name.bstrVal) != length ||
+            std::wmemcmp(name.bstrVal, field, length) != 0) {
             return false;
         }
     }

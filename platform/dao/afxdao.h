@@ -475,6 +475,9 @@ public:
     short GetFieldCount();
     void GetFieldInfo(int index, CDaoFieldInfo& info, DWORD level = AFX_DAO_PRIMARY_INFO);
     void GetFieldInfo(const wchar_t* name, CDaoFieldInfo& info, DWORD level = AFX_DAO_PRIMARY_INFO);
+    // The field's name without copying it, for callers that compare names row after row;
+    // valid while the recordset stays open.
+    const wchar_t* GetFieldNameAt(int index);
     short GetIndexCount();
     void GetIndexInfo(int index, CDaoIndexInfo& info, DWORD level = AFX_DAO_PRIMARY_INFO);
     void GetIndexInfo(const wchar_t* name, CDaoIndexInfo& info, DWORD level = AFX_DAO_PRIMARY_INFO);

@@ -1141,6 +1141,12 @@ void CDaoRecordset::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD level) {
     }
 }
 
+const wchar_t* CDaoRecordset::GetFieldNameAt(int index) {
+    auto& s = openSet(m_state);
+    checkFieldIndex(s, index);
+    return s.fields[index].name.c_str();
+}
+
 void CDaoRecordset::GetFieldInfo(const wchar_t* name, CDaoFieldInfo& info, DWORD level) {
     GetFieldInfo(fieldIndex(openSet(m_state), name), info, level);
 }
