@@ -9,14 +9,25 @@ constexpr long kJetCannotOpen = 3051;
 
 constexpr const wchar_t* kRepairAnswer = L"*REPAIR*";
 
-long errorCode(const CDaoException* e) {
-    return e && e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
-}
-
 // Jet compares object names without case, so one table has one cache entry whatever case
 // callers spell its name in.
 bool sameTable(CDaoRecordset* recordset, const wchar_t* table) {
     return recordset && recordset->GetName().CompareNoCase(table ? table : L"") == 0;
+}
+
+// Closes and deletes a recordset whose errors nobody asks about any more.
+void discard(CDaoRecordset* recordset) {
+    if (!recordset) {
+        return;
+    }
+    try {
+        if (recordset->IsOpen()) {
+            recordset->Close();
+        }
+    } catch (CDaoException* e) {
+        e->Delete();
+    }
+    delete recordset;
 }
 
 } // namespace
@@ -46,6 +57,10 @@ void CDBConnection::SetError(CDaoException* e) {
         daoError.m_lErrorCode = 0;
         daoError.m_strDescription.Empty();
     }
+}
+
+long CDBConnection::ErrorCode(const CDaoException* e) {
+    return e && e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
 }
 
 bool CDBConnection::HasError() {
@@ -92,13 +107,7 @@ CString CDBConnection::GetDatabaseName() {
     if (!IsConnected()) {
         return CString();
     }
-    try {
-        return daoDatabase.GetName();
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return CString();
-    }
+    return keepingErrors([&] { return daoDatabase.GetName(); });
 }
 
 CString CDBConnection::GetCurrentTableName() {
@@ -107,13 +116,7 @@ CString CDBConnection::GetCurrentTableName() {
     if (!recordset) {
         return CString();
     }
-    try {
-        return recordset->GetName();
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return CString();
-    }
+    return keepingErrors([&] { return recordset->GetName(); });
 }
 
 CString CDBConnection::GetCurrentIndex() {
@@ -122,13 +125,7 @@ CString CDBConnection::GetCurrentIndex() {
     if (!recordset) {
         return CString();
     }
-    try {
-        return recordset->GetCurrentIndex();
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return CString();
-    }
+    return keepingErrors([&] { return recordset->GetCurrentIndex(); });
 }
 
 bool CDBConnection::AlwaysTrue() {
@@ -153,18 +150,7 @@ void CDBConnection::CloseDatabaseQuietly() {
 
 void CDBConnection::DropRecordsets() {
     while (!lstRecordsets.IsEmpty()) {
-        CDaoRecordset* recordset = lstRecordsets.RemoveHead();
-        if (!recordset) {
-            continue;
-        }
-        try {
-            if (recordset->IsOpen()) {
-                recordset->Close();
-            }
-        } catch (CDaoException* e) {
-            e->Delete();
-        }
-        delete recordset;
+        discard(lstRecordsets.RemoveHead());
     }
 }
 
@@ -178,17 +164,14 @@ CString CDBConnection::OpenDatabase(const wchar_t* path, VARIANT_BOOL exclusive,
         daoDatabase.Open(path, exclusive != 0, readOnly != 0, L"");
         return daoDatabase.GetName();
     } catch (CDaoException* e) {
-        if (errorCode(e) == kJetCannotOpen) {
+        if (ErrorCode(e) == kJetCannotOpen) {
             e->Delete();
-            try {
+            return keepingErrors([&] {
                 daoDatabase.Open(path, exclusive != 0, TRUE, L"");
                 return daoDatabase.GetName();
-            } catch (CDaoException* second) {
-                SetError(second);
-                second->Delete();
-                return CString();
-            }
+            });
         }
+        // Closing clears the kept error, so the error is kept only afterwards.
         CloseDatabaseQuietly();
         SetError(e);
         e->Delete();
@@ -202,19 +185,18 @@ bool CDBConnection::TryOpenDatabase(const wchar_t* path, VARIANT_BOOL& locked) {
         CloseDatabaseQuietly();
     }
     locked = VARIANT_FALSE;
-    try {
-        daoDatabase.Open(path, FALSE, FALSE, L"");
-        return true;
-    } catch (CDaoException* e) {
-        if (errorCode(e) == kJetCannotOpen) {
+    return keepingErrors([&] {
+        try {
+            daoDatabase.Open(path, FALSE, FALSE, L"");
+        } catch (CDaoException* e) {
+            if (ErrorCode(e) != kJetCannotOpen) {
+                throw;
+            }
             e->Delete();
             locked = VARIANT_TRUE;
-            return true;
         }
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+        return true;
+    });
 }
 
 CDaoRecordset* CDBConnection::MakeCurrent(const wchar_t* table) {
@@ -262,17 +244,13 @@ bool CDBConnection::OpenTable(const wchar_t* table, const wchar_t* index) {
     if (!IsConnected()) {
         return true;
     }
-    try {
+    return keepingErrors([&] {
         CDaoRecordset* recordset = MakeCurrent(table);
         if (index && *index && recordset->GetCurrentIndex() != index) {
             recordset->SetCurrentIndex(index);
         }
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 void CDBConnection::CloseTable(const wchar_t* table) {
@@ -286,14 +264,7 @@ void CDBConnection::CloseTable(const wchar_t* table) {
         if (!sameTable(recordset, table)) {
             continue;
         }
-        try {
-            if (recordset->IsOpen()) {
-                recordset->Close();
-            }
-        } catch (CDaoException* e) {
-            e->Delete();
-        }
-        delete recordset;
+        discard(recordset);
         lstRecordsets.RemoveAt(found);
         return;
     }
@@ -304,13 +275,7 @@ bool CDBConnection::CloseCurrentTable() {
     if (!HasCurrentTable()) {
         return false;
     }
-    CDaoRecordset* recordset = lstRecordsets.RemoveHead();
-    try {
-        recordset->Close();
-    } catch (CDaoException* e) {
-        e->Delete();
-    }
-    delete recordset;
+    discard(lstRecordsets.RemoveHead());
     return true;
 }
 

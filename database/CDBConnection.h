@@ -21,6 +21,7 @@
 #include "win32/winbase.h"
 
 #include <atomic>
+#include <type_traits>
 
 // Add, edit and delete try this often while another user holds a lock ...
 constexpr int kLockRetryLimit = 20;
@@ -203,6 +204,27 @@ public:
     static void SetLockPause(LockPause pause);
 
 private:
+    // Runs the work and answers what it answers. A DAO error it throws is kept instead, the
+    // exception released, and `failed` answered; any other exception passes through.
+    template <class Work, class Result = std::invoke_result_t<Work&>>
+    Result keepingErrors(Work work, Result failed = Result{}) {
+        try {
+            return work();
+        } catch (CDaoException* e) {
+            SetError(e);
+            e->Delete();
+            return failed;
+        }
+    }
+    // The virtual-only field reads: ok false without a current table, else read(recordset)
+    // under keepingErrors with status 1 for a DAO error.
+    template <class Read> HRESULT ReadField(VARIANT_BOOL* ok, Read read);
+    // The engine's error code of e, 0 when it carries none.
+    static long ErrorCode(const CDaoException* e);
+    // MoveFirst or MoveLast, then the row there.
+    bool MoveToEnd(void (CDaoRecordset::*move)(), VARIANT& row);
+    // CreateTable (create true) and AlterTable (create false).
+    bool DefineTable(const wchar_t* table, const COleSafeArray& definition, bool create);
     bool ReadResultSet(CDaoRecordset& recordset, VARIANT& resultSet);
     bool DefineFields(CDaoTableDef& tableDef, const COleSafeArray& definition);
     bool PutFieldValues(const COleSafeArray& values, CDaoRecordset& recordset);

@@ -368,64 +368,46 @@ HRESULT CDBConnection::AlwaysTrue(VARIANT_BOOL* result) {
     return kStatusOk;
 }
 
-HRESULT CDBConnection::GetFieldCount(short* count, VARIANT_BOOL* ok) {
+template <class Read> HRESULT CDBConnection::ReadField(VARIANT_BOOL* ok, Read read) {
     CDaoRecordset* recordset = CurrentRecordset();
     if (!recordset) {
         putBool(ok, false);
         return kStatusOk;
     }
-    try {
-        const short fields = recordset->GetFieldCount();
+    return keepingErrors(
+        [&] {
+            read(*recordset);
+            putBool(ok, true);
+            return kStatusOk;
+        },
+        kStatusDaoError);
+}
+
+HRESULT CDBConnection::GetFieldCount(short* count, VARIANT_BOOL* ok) {
+    return ReadField(ok, [&](CDaoRecordset& recordset) {
+        const short fields = recordset.GetFieldCount();
         if (count) {
             *count = fields;
         }
-        putBool(ok, true);
-        return kStatusOk;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return kStatusDaoError;
-    }
+    });
 }
 
 HRESULT CDBConnection::GetFieldName(short position, BSTR* name, VARIANT_BOOL* ok) {
-    CDaoRecordset* recordset = CurrentRecordset();
-    if (!recordset) {
-        putBool(ok, false);
-        return kStatusOk;
-    }
-    try {
+    return ReadField(ok, [&](CDaoRecordset& recordset) {
         CDaoFieldInfo info;
-        recordset->GetFieldInfo(position, info, AFX_DAO_PRIMARY_INFO);
+        recordset.GetFieldInfo(position, info, AFX_DAO_PRIMARY_INFO);
         putText(name, info.m_strName);
-        putBool(ok, true);
-        return kStatusOk;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return kStatusDaoError;
-    }
+    });
 }
 
 HRESULT CDBConnection::GetFieldValueAt(short position, VARIANT* value, VARIANT_BOOL* ok) {
-    CDaoRecordset* recordset = CurrentRecordset();
-    if (!recordset) {
-        putBool(ok, false);
-        return kStatusOk;
-    }
-    try {
-        COleVariant read = recordset->GetFieldValue(static_cast<int>(position));
+    return ReadField(ok, [&](CDaoRecordset& recordset) {
+        COleVariant read = recordset.GetFieldValue(static_cast<int>(position));
         if (value) {
             VariantClear(value);
             *value = read.Detach();
         }
-        putBool(ok, true);
-        return kStatusOk;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return kStatusDaoError;
-    }
+    });
 }
 
 HRESULT CDBConnection::GetLastError(long* code, BSTR* description) {

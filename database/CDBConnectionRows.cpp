@@ -21,10 +21,6 @@ constexpr long kJetNoCurrentRecord = 3021;
 
 constexpr WORD kMaxSeekKeys = 10;
 
-long errorCode(const CDaoException* e) {
-    return e && e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
-}
-
 COleVariant blankValue(short daoType) {
     switch (daoType) {
     case dbBoolean:
@@ -72,12 +68,28 @@ bool retryAfter(CDBConnection& connection, CDaoException* e, int attempt) {
     return false;
 }
 
+// Makes attempts, counted in attempt, until one ends without a DAO error, and answers what
+// that one answers. After a failed attempt undo runs, then retryAfter decides.
+template <class Attempt, class Undo>
+bool waitingOutLocks(CDBConnection& connection, int& attempt, Attempt work, Undo undo) {
+    for (;; ++attempt) {
+        try {
+            return work();
+        } catch (CDaoException* e) {
+            undo();
+            if (!retryAfter(connection, e, attempt)) {
+                return false;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // --- lock conflicts ----------------------------------------------------------------------
 
 bool CDBConnection::IsLockConflict(CDaoException* e) {
-    const long code = errorCode(e);
+    const long code = ErrorCode(e);
     if (std::find(std::begin(kLockConflictCodes), std::end(kLockConflictCodes), code) ==
         std::end(kLockConflictCodes)) {
         return false;
@@ -148,7 +160,7 @@ bool CDBConnection::GetCurrentRecord(VARIANT& row) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         if (recordset->IsBOF() || recordset->IsEOF()) {
             return false;
         }
@@ -165,11 +177,7 @@ bool CDBConnection::GetCurrentRecord(VARIANT& row) {
         }
         rowArray::put(row, values);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetBlankRecord(VARIANT& row) {
@@ -178,7 +186,7 @@ bool CDBConnection::GetBlankRecord(VARIANT& row) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         const short count = recordset->GetFieldCount();
         std::vector<COleVariant> values(static_cast<size_t>(count) * 2);
         CDaoFieldInfo info;
@@ -189,11 +197,7 @@ bool CDBConnection::GetBlankRecord(VARIANT& row) {
         }
         rowArray::put(row, values);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetFieldValue(const wchar_t* field, VARIANT& value) {
@@ -204,16 +208,12 @@ bool CDBConnection::GetFieldValue(const wchar_t* field, VARIANT& value) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         COleVariant read = recordset->GetFieldValue(field);
         VariantClear(&value);
         value = read.Detach();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetRecordCount(long& count) {
@@ -223,14 +223,10 @@ bool CDBConnection::GetRecordCount(long& count) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         count = recordset->GetRecordCount();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 // Without a current table there is no row on either side: true, so that a walk that tests
@@ -249,64 +245,35 @@ bool CDBConnection::IsBOF() {
 
 // --- moves and seeks ---------------------------------------------------------------------
 
-namespace {
-
 // Moves to one end; an empty table answers false with nothing kept. The move is tried even
 // when the recordset believes the table empty, since another user may have added rows.
-template <class MoveToEnd>
-bool moveToEnd(CDaoRecordset& recordset, MoveToEnd move, bool& kept, CDaoException*& error) {
-    try {
-        move(recordset);
-        return true;
-    } catch (CDaoException* e) {
-        if (errorCode(e) == kJetNoCurrentRecord) {
+bool CDBConnection::MoveToEnd(void (CDaoRecordset::*move)(), VARIANT& row) {
+    ClearError();
+    CDaoRecordset* recordset = CurrentRecordset();
+    if (!recordset) {
+        return false;
+    }
+    const bool moved = keepingErrors([&] {
+        try {
+            (recordset->*move)();
+        } catch (CDaoException* e) {
+            if (ErrorCode(e) != kJetNoCurrentRecord) {
+                throw;
+            }
             e->Delete();
             return false;
         }
-        kept = true;
-        error = e;
-        return false;
-    }
+        return true;
+    });
+    return moved && GetCurrentRecord(row);
 }
 
-} // namespace
-
 bool CDBConnection::MoveFirst(VARIANT& row) {
-    ClearError();
-    CDaoRecordset* recordset = CurrentRecordset();
-    if (!recordset) {
-        return false;
-    }
-    bool kept = false;
-    CDaoException* error = nullptr;
-    if (!moveToEnd(
-            *recordset, [](CDaoRecordset& r) { r.MoveFirst(); }, kept, error)) {
-        if (kept) {
-            SetError(error);
-            error->Delete();
-        }
-        return false;
-    }
-    return GetCurrentRecord(row);
+    return MoveToEnd(&CDaoRecordset::MoveFirst, row);
 }
 
 bool CDBConnection::MoveLast(VARIANT& row) {
-    ClearError();
-    CDaoRecordset* recordset = CurrentRecordset();
-    if (!recordset) {
-        return false;
-    }
-    bool kept = false;
-    CDaoException* error = nullptr;
-    if (!moveToEnd(
-            *recordset, [](CDaoRecordset& r) { r.MoveLast(); }, kept, error)) {
-        if (kept) {
-            SetError(error);
-            error->Delete();
-        }
-        return false;
-    }
-    return GetCurrentRecord(row);
+    return MoveToEnd(&CDaoRecordset::MoveLast, row);
 }
 
 bool CDBConnection::Move(long rows, VARIANT& row) {
@@ -315,17 +282,14 @@ bool CDBConnection::Move(long rows, VARIANT& row) {
     if (!recordset || rows == 0) {
         return false;
     }
-    try {
+    const bool moved = keepingErrors([&] {
         if ((rows > 0 && recordset->IsEOF()) || (rows < 0 && recordset->IsBOF())) {
             return false;
         }
         recordset->Move(rows);
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
-    return GetCurrentRecord(row);
+        return true;
+    });
+    return moved && GetCurrentRecord(row);
 }
 
 bool CDBConnection::SeekKeys(COleVariant* keys, WORD keyCount, VARIANT& row) {
@@ -334,19 +298,11 @@ bool CDBConnection::SeekKeys(COleVariant* keys, WORD keyCount, VARIANT& row) {
     if (!recordset) {
         return false;
     }
-    try {
-        if (recordset->GetCurrentIndex().IsEmpty()) {
-            return false;
-        }
-        if (!recordset->Seek(L"=", keys, keyCount)) {
-            return false;
-        }
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
-    return GetCurrentRecord(row);
+    const bool found = keepingErrors([&] {
+        return !recordset->GetCurrentIndex().IsEmpty() &&
+               recordset->Seek(L"=", keys, keyCount) != FALSE;
+    });
+    return found && GetCurrentRecord(row);
 }
 
 bool CDBConnection::Seek1(const VARIANT& key1, VARIANT& row) {
@@ -445,38 +401,35 @@ bool CDBConnection::AddRecord(const COleSafeArray& values, VARIANT_BOOL fillDefa
     if (!recordset || !daoDatabase.CanUpdate()) {
         return false;
     }
-    for (int attempt = 0; attempt < kLockRetryLimit; ++attempt) {
-        try {
+    const auto cancel = [&] { cancelPendingEdit(*recordset); };
+    int attempt = 0;
+    const bool saved = waitingOutLocks(
+        *this, attempt,
+        [&] {
             recordset->AddNew();
             if (fillDefaults == VARIANT_TRUE) {
                 FillRequiredDefaults(*recordset);
             }
             if (!PutFieldValues(values, *recordset)) {
-                cancelPendingEdit(*recordset);
+                cancel();
                 return false;
             }
             recordset->Update();
-        } catch (CDaoException* e) {
-            cancelPendingEdit(*recordset);
-            if (!retryAfter(*this, e, attempt)) {
-                return false;
-            }
-            continue;
-        }
-        // The row is saved: a conflict from here on only delays reading it back, and must
-        // not make another attempt add it a second time.
-        for (;; ++attempt) {
-            try {
-                recordset->SetBookmark(recordset->GetLastModifiedBookmark());
-                return GetCurrentRecord(row);
-            } catch (CDaoException* e) {
-                if (!retryAfter(*this, e, attempt)) {
-                    return false;
-                }
-            }
-        }
+            return true;
+        },
+        cancel);
+    if (!saved) {
+        return false;
     }
-    return false;
+    // The row is saved: a conflict from here on only delays reading it back, and must
+    // not make another attempt add it a second time.
+    return waitingOutLocks(
+        *this, attempt,
+        [&] {
+            recordset->SetBookmark(recordset->GetLastModifiedBookmark());
+            return GetCurrentRecord(row);
+        },
+        [] {});
 }
 
 bool CDBConnection::EditCurrentRecord(const COleSafeArray& values, VARIANT& row) {
@@ -485,23 +438,20 @@ bool CDBConnection::EditCurrentRecord(const COleSafeArray& values, VARIANT& row)
     if (!recordset || !daoDatabase.CanUpdate()) {
         return false;
     }
-    for (int attempt = 0; attempt < kLockRetryLimit; ++attempt) {
-        try {
+    const auto cancel = [&] { cancelPendingEdit(*recordset); };
+    int attempt = 0;
+    return waitingOutLocks(
+        *this, attempt,
+        [&] {
             recordset->Edit();
             if (!PutFieldValues(values, *recordset)) {
-                cancelPendingEdit(*recordset);
+                cancel();
                 return false;
             }
             recordset->Update();
             return GetCurrentRecord(row);
-        } catch (CDaoException* e) {
-            cancelPendingEdit(*recordset);
-            if (!retryAfter(*this, e, attempt)) {
-                return false;
-            }
-        }
-    }
-    return false;
+        },
+        cancel);
 }
 
 bool CDBConnection::DeleteCurrentRecord() {
@@ -510,15 +460,12 @@ bool CDBConnection::DeleteCurrentRecord() {
     if (!recordset || !daoDatabase.CanUpdate()) {
         return false;
     }
-    for (int attempt = 0; attempt < kLockRetryLimit; ++attempt) {
-        try {
+    int attempt = 0;
+    return waitingOutLocks(
+        *this, attempt,
+        [&] {
             recordset->Delete();
             return true;
-        } catch (CDaoException* e) {
-            if (!retryAfter(*this, e, attempt)) {
-                return false;
-            }
-        }
-    }
-    return false;
+        },
+        [] {});
 }

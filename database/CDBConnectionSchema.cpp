@@ -17,10 +17,6 @@ constexpr const wchar_t* kSystemTablePrefix = L"MS";
 constexpr const wchar_t* kAttachPrefix = L";DATABASE=";
 constexpr long kEnglishCollatingOrder = 1033;
 
-long errorCode(const CDaoException* e) {
-    return e && e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
-}
-
 bool isText(const VARIANT& value, const wchar_t* text) {
     return value.vt == VT_BSTR && rowArray::text(value) == text;
 }
@@ -99,7 +95,7 @@ bool CDBConnection::IsListBegin(const VARIANT& value) {
 // --- SQL ---------------------------------------------------------------------------------
 
 bool CDBConnection::ReadResultSet(CDaoRecordset& recordset, VARIANT& resultSet) {
-    try {
+    return keepingErrors([&] {
         if (recordset.IsEOF() && recordset.IsBOF()) {
             VariantClear(&resultSet);
             resultSet.vt = VT_EMPTY;
@@ -128,11 +124,7 @@ bool CDBConnection::ReadResultSet(CDaoRecordset& recordset, VARIANT& resultSet) 
         }
         rowArray::put(resultSet, values);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::SelectSQL(const wchar_t* sql, VARIANT& resultSet) {
@@ -140,7 +132,7 @@ bool CDBConnection::SelectSQL(const wchar_t* sql, VARIANT& resultSet) {
     if (!IsConnected()) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         CDaoQueryDef query(&daoDatabase);
         query.Create(L"", sql);
         CDaoRecordset recordset(&daoDatabase);
@@ -149,11 +141,7 @@ bool CDBConnection::SelectSQL(const wchar_t* sql, VARIANT& resultSet) {
         recordset.Close();
         query.Close();
         return read;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::ExecuteSQL(const wchar_t* sql) {
@@ -170,15 +158,11 @@ bool CDBConnection::ExecuteSQLCount(const wchar_t* sql, long& recordsAffected) {
     if (!daoDatabase.CanUpdate()) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         daoDatabase.Execute(sql, dbFailOnError);
         recordsAffected = daoDatabase.GetRecordsAffected();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::RunSavedQuery(const wchar_t* query, const COleSafeArray& parameters,
@@ -187,7 +171,7 @@ bool CDBConnection::RunSavedQuery(const wchar_t* query, const COleSafeArray& par
     if (!IsConnected()) {
         return true;
     }
-    try {
+    return keepingErrors([&] {
         CDaoQueryDef saved(&daoDatabase);
         saved.Open(query);
         rowArray::View pairs(parameters);
@@ -203,11 +187,7 @@ bool CDBConnection::RunSavedQuery(const wchar_t* query, const COleSafeArray& par
         recordset.Close();
         saved.Close();
         return read;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::SaveQuery(const wchar_t* query, const wchar_t* sql) {
@@ -215,28 +195,24 @@ bool CDBConnection::SaveQuery(const wchar_t* query, const wchar_t* sql) {
     if (!IsConnected()) {
         return true;
     }
-    try {
+    const bool changed = keepingErrors([&] {
         CDaoQueryDef saved(&daoDatabase);
         saved.Open(query);
         saved.SetSQL(sql);
         saved.Close();
         return true;
-    } catch (CDaoException* e) {
-        // Usually: no query of that name yet. It stays kept while the query is made.
-        SetError(e);
-        e->Delete();
+    });
+    if (changed) {
+        return true;
     }
-    try {
+    // Usually: no query of that name yet. It stays kept while the query is made.
+    return keepingErrors([&] {
         CDaoQueryDef created(&daoDatabase);
         created.Create(query, sql);
         created.Append();
         created.Close();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 // --- looking at the schema ---------------------------------------------------------------
@@ -246,7 +222,7 @@ bool CDBConnection::TableExists(const wchar_t* table, VARIANT_BOOL& exists) {
     if (!IsConnected()) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         exists = VARIANT_FALSE;
         const short count = daoDatabase.GetTableDefCount();
         CDaoTableDefInfo info;
@@ -257,11 +233,7 @@ bool CDBConnection::TableExists(const wchar_t* table, VARIANT_BOOL& exists) {
             }
         }
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetTableNames(VARIANT& names) {
@@ -269,7 +241,7 @@ bool CDBConnection::GetTableNames(VARIANT& names) {
     if (!IsConnected()) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         std::vector<COleVariant> found;
         const short count = daoDatabase.GetTableDefCount();
         CDaoTableDefInfo info;
@@ -281,11 +253,7 @@ bool CDBConnection::GetTableNames(VARIANT& names) {
         }
         rowArray::put(names, found);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetIndexNames(VARIANT& names) {
@@ -294,7 +262,7 @@ bool CDBConnection::GetIndexNames(VARIANT& names) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         std::vector<COleVariant> found;
         const short count = recordset->GetIndexCount();
         CDaoIndexInfo info;
@@ -304,11 +272,7 @@ bool CDBConnection::GetIndexNames(VARIANT& names) {
         }
         rowArray::put(names, found);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::GetFieldInfo(const wchar_t* field, VARIANT& description) {
@@ -317,7 +281,7 @@ bool CDBConnection::GetFieldInfo(const wchar_t* field, VARIANT& description) {
     if (!recordset) {
         return false;
     }
-    try {
+    return keepingErrors([&] {
         CDaoFieldInfo info;
         recordset->GetFieldInfo(field, info, AFX_DAO_ALL_INFO);
         std::vector<COleVariant> pairs;
@@ -339,11 +303,7 @@ bool CDBConnection::GetFieldInfo(const wchar_t* field, VARIANT& description) {
         pairs.emplace_back(info.m_strDefaultValue);
         rowArray::put(description, pairs);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::AllowsZeroLength(const wchar_t* table, const wchar_t* field,
@@ -353,7 +313,7 @@ bool CDBConnection::AllowsZeroLength(const wchar_t* table, const wchar_t* field,
     if (!IsConnected()) {
         return true;
     }
-    try {
+    return keepingErrors([&] {
         CDaoRecordset* recordset = MakeCurrent(table);
         if (field && *field) {
             CDaoFieldInfo info;
@@ -361,11 +321,7 @@ bool CDBConnection::AllowsZeroLength(const wchar_t* table, const wchar_t* field,
             allowed = info.m_bAllowZeroLength ? VARIANT_TRUE : VARIANT_FALSE;
         }
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::RelationExists(const wchar_t* relation, VARIANT_BOOL& exists) {
@@ -374,20 +330,19 @@ bool CDBConnection::RelationExists(const wchar_t* relation, VARIANT_BOOL& exists
     if (!IsConnected()) {
         return true;
     }
-    try {
-        CDaoRelationInfo info;
-        daoDatabase.GetRelationInfo(relation, info, AFX_DAO_PRIMARY_INFO);
-        exists = VARIANT_TRUE;
-        return true;
-    } catch (CDaoException* e) {
-        if (errorCode(e) == kJetItemNotFound) {
+    return keepingErrors([&] {
+        try {
+            CDaoRelationInfo info;
+            daoDatabase.GetRelationInfo(relation, info, AFX_DAO_PRIMARY_INFO);
+            exists = VARIANT_TRUE;
+        } catch (CDaoException* e) {
+            if (ErrorCode(e) != kJetItemNotFound) {
+                throw;
+            }
             e->Delete();
-            return true;
         }
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+        return true;
+    });
 }
 
 // --- changing the schema -----------------------------------------------------------------
@@ -476,57 +431,49 @@ bool CDBConnection::DefineFields(CDaoTableDef& tableDef, const COleSafeArray& de
         field.m_bAllowZeroLength = field.m_nType == dbText || field.m_nType == dbMemo;
         field.m_lCollatingOrder = kEnglishCollatingOrder;
         field.m_strDefaultValue = defaultValue;
-        try {
+        const bool created = keepingErrors([&] {
             tableDef.CreateField(field);
             if (indexed) {
                 createFieldIndex(tableDef, name, flag == L"D", unique, primary);
             }
-        } catch (CDaoException* e) {
-            SetError(e);
-            e->Delete();
+            return true;
+        });
+        if (!created) {
             return false;
         }
     }
     return true;
 }
 
-bool CDBConnection::CreateTable(const wchar_t* table, const COleSafeArray& definition) {
+bool CDBConnection::DefineTable(const wchar_t* table, const COleSafeArray& definition,
+                                bool create) {
     ClearError();
     if (!IsConnected()) {
         return true;
     }
     CloseTable(table);
-    try {
+    return keepingErrors([&] {
         CDaoTableDef tableDef(&daoDatabase);
-        tableDef.Create(table);
+        if (create) {
+            tableDef.Create(table);
+        } else {
+            tableDef.Open(table);
+        }
         const bool defined = DefineFields(tableDef, definition);
-        tableDef.Append();
+        if (create) {
+            tableDef.Append();
+        }
         tableDef.Close();
         return defined;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
+}
+
+bool CDBConnection::CreateTable(const wchar_t* table, const COleSafeArray& definition) {
+    return DefineTable(table, definition, true);
 }
 
 bool CDBConnection::AlterTable(const wchar_t* table, const COleSafeArray& definition) {
-    ClearError();
-    if (!IsConnected()) {
-        return true;
-    }
-    CloseTable(table);
-    try {
-        CDaoTableDef tableDef(&daoDatabase);
-        tableDef.Open(table);
-        const bool defined = DefineFields(tableDef, definition);
-        tableDef.Close();
-        return defined;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    return DefineTable(table, definition, false);
 }
 
 bool CDBConnection::RenameTable(const wchar_t* oldName, const wchar_t* newName) {
@@ -535,17 +482,13 @@ bool CDBConnection::RenameTable(const wchar_t* oldName, const wchar_t* newName) 
         return true;
     }
     CloseTable(oldName);
-    try {
+    return keepingErrors([&] {
         CDaoTableDef tableDef(&daoDatabase);
         tableDef.Open(oldName);
         tableDef.SetName(newName);
         tableDef.Close();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::DeleteTable(const wchar_t* table, VARIANT_BOOL dropRelations) {
@@ -554,7 +497,7 @@ bool CDBConnection::DeleteTable(const wchar_t* table, VARIANT_BOOL dropRelations
         return true;
     }
     CloseTable(table);
-    try {
+    return keepingErrors([&] {
         if (dropRelations == VARIANT_TRUE) {
             for (const CString& relation : relationsWhere(daoDatabase, table, table, true)) {
                 daoDatabase.DeleteRelation(relation);
@@ -562,11 +505,7 @@ bool CDBConnection::DeleteTable(const wchar_t* table, VARIANT_BOOL dropRelations
         }
         daoDatabase.DeleteTableDef(table);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::CreateIndex(const wchar_t* table, const wchar_t* field, VARIANT_BOOL unique,
@@ -575,17 +514,13 @@ bool CDBConnection::CreateIndex(const wchar_t* table, const wchar_t* field, VARI
     if (!IsConnected()) {
         return true;
     }
-    try {
+    return keepingErrors([&] {
         CDaoTableDef tableDef(&daoDatabase);
         tableDef.Open(table);
         createFieldIndex(tableDef, field, false, unique != 0, primary != 0);
         tableDef.Close();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::AttachTable(const wchar_t* table, const wchar_t* databasePath,
@@ -595,7 +530,8 @@ bool CDBConnection::AttachTable(const wchar_t* table, const wchar_t* databasePat
     if (!IsConnected()) {
         return true;
     }
-    try {
+    // A failed attach is kept and told by attached; the call itself still succeeds.
+    keepingErrors([&] {
         CDaoTableDef tableDef(&daoDatabase);
         const CString connect = CString(kAttachPrefix) + databasePath;
         tableDef.Create(table, 0, sourceTable, connect);
@@ -603,10 +539,8 @@ bool CDBConnection::AttachTable(const wchar_t* table, const wchar_t* databasePat
         tableDef.RefreshLink();
         tableDef.Close();
         attached = VARIANT_TRUE;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-    }
+        return true;
+    });
     return true;
 }
 
@@ -615,41 +549,29 @@ bool CDBConnection::DeleteRelationsBetween(const wchar_t* table, const wchar_t* 
     if (!IsConnected()) {
         return true;
     }
-    try {
+    return keepingErrors([&] {
         for (const CString& relation : relationsWhere(daoDatabase, table, foreignTable, false)) {
             daoDatabase.DeleteRelation(relation);
         }
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 // --- database files ----------------------------------------------------------------------
 
 bool CDBConnection::CreateDatabase(const wchar_t* path) {
-    try {
+    return keepingErrors([&] {
         CDaoDatabase created(nullptr);
         created.Create(path, dbLangGeneral, 0);
         created.Close();
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
 
 bool CDBConnection::CompactDatabase(const wchar_t* source, const wchar_t* destination) {
     ClearError();
-    try {
+    return keepingErrors([&] {
         CDaoWorkspace::CompactDatabase(source, destination, dbLangGeneral, 0);
         return true;
-    } catch (CDaoException* e) {
-        SetError(e);
-        e->Delete();
-        return false;
-    }
+    });
 }
