@@ -1,6 +1,6 @@
 # Entry points for people and CI; everything else is CMake.
 PRESET ?= release
-DEPS := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
+DEPS := cmake ninja-build g++ make libgtest-dev libgmock-dev libsqlite3-dev
 BIN := build/$(PRESET)/bin
 
 .PHONY: deps configure build demo test sanitize clean
