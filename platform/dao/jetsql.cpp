@@ -16,14 +16,14 @@ SyntaxError::SyntaxError(long code, std::wstring text)
     : std::runtime_error(toUtf8(text)), m_code(code), m_text(std::move(text)) {}
 
 std::string toUtf8(std::wstring_view text) {
-    return qvfmt::narrow(std::wstring(text));
+    return qvfmt::narrow(text);
 }
 
 std::wstring fromUtf8(std::string_view text) {
     // most stored text is ASCII, which widens byte for byte
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            return qvfmt::widen(std::string(text));
+            return qvfmt::widen(text);
         }
     }
     return std::wstring(text.begin(), text.end());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvfmt {
@@ -105,7 +106,7 @@ inline std::wstring format(const wchar_t* format, ...) {
 }
 
 // Narrow <-> wide for file names and C library calls: UTF-8 on this platform.
-inline std::string narrow(const std::wstring& s) {
+inline std::string narrow(std::wstring_view s) {
     std::string out;
     for (wchar_t wc : s) {
         auto c = static_cast<uint32_t>(wc);
@@ -129,7 +130,7 @@ inline std::string narrow(const std::wstring& s) {
 }
 
 // A byte that is not part of valid UTF-8 stands for itself (as Latin-1), so nothing is lost.
-inline std::wstring widen(const std::string& utf8) {
+inline std::wstring widen(std::string_view utf8) {
     std::wstring out;
     size_t i = 0;
     while (i < utf8.size()) {
