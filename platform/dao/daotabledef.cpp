@@ -29,6 +29,18 @@ daoengine::TableDefState& openDef(const std::unique_ptr<daoengine::TableDefState
     return *s;
 }
 
+// Before Append a table's fields and indexes exist only in its definition; deleting one
+// there takes it out of the list, and a name not in it is not in the collection (3265).
+template <class Item> void erasePending(std::vector<Item>& pending, const std::wstring& name) {
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (daoengine::equalsNoCase(it->name, name)) {
+            pending.erase(it);
+            return;
+        }
+    }
+    fail(daoerr::kItemNotFound);
+}
+
 jettypes::Column columnFrom(const CDaoFieldInfo& info) {
     jettypes::Column c;
     c.name = info.m_strName.GetString();
@@ -295,13 +307,8 @@ void CDaoTableDef::DeleteField(const wchar_t* name) {
     auto& d = openDef(m_state);
     const std::wstring field = wide(name);
     if (!d.appended) {
-        for (auto it = d.pendingFields.begin(); it != d.pendingFields.end(); ++it) {
-            if (daoengine::equalsNoCase(it->name, field)) {
-                d.pendingFields.erase(it);
-                return;
-            }
-        }
-        fail(daoerr::kItemNotFound);
+        erasePending(d.pendingFields, field);
+        return;
     }
     auto& db = daoengine::openState(m_pDatabase);
     if (db.readOnly) {
@@ -429,13 +436,8 @@ void CDaoTableDef::DeleteIndex(const wchar_t* name) {
     auto& d = openDef(m_state);
     const std::wstring wanted = wide(name);
     if (!d.appended) {
-        for (auto it = d.pendingIndexes.begin(); it != d.pendingIndexes.end(); ++it) {
-            if (daoengine::equalsNoCase(it->name, wanted)) {
-                d.pendingIndexes.erase(it);
-                return;
-            }
-        }
-        fail(daoerr::kItemNotFound);
+        erasePending(d.pendingIndexes, wanted);
+        return;
     }
     auto& db = daoengine::openState(m_pDatabase);
     if (db.readOnly) {
