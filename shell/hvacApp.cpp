@@ -36,14 +36,7 @@ hvacPerProjectData::hvacPerProjectData(const CString& folder) { sFolder = folder
 // Drawing records
 
 qvPerDocData::qvPerDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project)
-    : sPath(path), pProject(project), pDatabase(database) {
-    int backslash = path.ReverseFind(L'\\');
-    int slash = path.ReverseFind(L'/');
-    if (backslash >= 0) {
-        sTitle = path.Mid(backslash + 1);
-    } else if (slash >= 0) {
-        sTitle = path.Mid(slash + 1);
-    }
+    : sPath(path), sTitle(fileNameOfPath(path)), pProject(project), pDatabase(database) {
     if (pProject) {
         ++pProject->nRefCount;
     }
