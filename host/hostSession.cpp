@@ -15,8 +15,6 @@ namespace {
 
 constexpr const wchar_t* kHvacModule = L"qv_hvacZuv15.arx";
 
-bool lastOutputEndedLine = true;
-
 void echo(const std::wstring& text) {
     if (text.empty()) {
         return;
@@ -24,7 +22,6 @@ void echo(const std::wstring& text) {
     std::string bytes = qvfmt::narrow(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
-    lastOutputEndedLine = text.back() == L'\n';
 }
 
 } // namespace
@@ -43,7 +40,8 @@ bool HostSession::start() {
 
 // Output of each step starts on a line of its own.
 void HostSession::startLine() {
-    if (!lastOutputEndedLine) {
+    const std::wstring& printed = HostTranscript::instance().text();
+    if (!printed.empty() && printed.back() != L'\n') {
         acutPrintf(L"\n");
     }
 }
