@@ -1,9 +1,8 @@
-# Tables generated at build time from the shared data files, so their values are kept in one
+# Tables generated at build time from the data files in data/, so their values are kept in one
 # place and never retyped into the sources.
-set(QV_SHARED_DATA_DIR ${CMAKE_SOURCE_DIR}/../shared/data
-    CACHE PATH "Folder of the shared data files the generated tables are made from")
+set(QV_DATA_DIR ${CMAKE_SOURCE_DIR}/data)
 
-set(saturation_csv ${QV_SHARED_DATA_DIR}/psychrometrics/saturation-humidity-ratio.csv)
+set(saturation_csv ${QV_DATA_DIR}/psychrometrics/saturation-humidity-ratio.csv)
 set(saturation_cpp ${QV_GENERATED_DIR}/saturationHumidityRatioTable.cpp)
 add_custom_command(
   OUTPUT ${saturation_cpp}

@@ -10,7 +10,7 @@ add_library(hvac_module STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${module_sour
 target_include_directories(hvac_module PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(hvac_module PUBLIC qvplatform)
 
-# Generated sources (tables made from the shared data files at build time).
+# Generated sources (tables made from the files in data/ at build time).
 set(QV_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${QV_GENERATED_DIR})
 target_include_directories(hvac_module PUBLIC ${QV_GENERATED_DIR})

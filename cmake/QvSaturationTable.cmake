@@ -36,7 +36,7 @@ if(NOT got EQUAL count)
 endif()
 
 get_filename_component(csv_name ${CSV} NAME)
-set(text "// Generated at build time from ${csv_name} (shared psychrometric data); do not edit.\n")
+set(text "// Generated at build time from ${csv_name} (data/psychrometrics); do not edit.\n")
 string(APPEND text "// Rows marked reference are the known values of this table; rows marked computed come\n")
 string(APPEND text "// from the Hyland-Wexler formulation at 14.696 psia (see the README beside the CSV).\n")
 string(APPEND text "#include \"rooms/psychrometrics.h\"\n\n")

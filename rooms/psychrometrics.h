@@ -8,7 +8,7 @@
 constexpr int kSaturationTableFirstDegree = 20;
 constexpr int kSaturationTableSize = 90; // 20 F to 109 F
 // Saturation humidity ratio at each whole degree; entry i holds 20 + i F. Generated at build
-// time from the shared psychrometric data (saturation-humidity-ratio.csv).
+// time from data/psychrometrics/saturation-humidity-ratio.csv.
 extern const double saturationHumidityRatioTable[kSaturationTableSize];
 
 // Saturation pressure of water vapour over liquid water at t.
