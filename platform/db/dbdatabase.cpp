@@ -14,6 +14,7 @@ namespace {
 const bool kClassesRegistered = [] {
     AcDbObject::desc();
     AcDbEntity::desc();
+    AcDbCurve::desc();
     AcDbDatabase::desc();
     AcDbSymbolTable::desc();
     AcDbSymbolTableRecord::desc();

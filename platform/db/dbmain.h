@@ -16,7 +16,11 @@
 #pragma once
 
 #include "db/acadstrc.h"
+#include "db/dbextents.h"
 #include "db/dbid.h"
+#include "ge/gearray.h"
+#include "ge/gemat3d.h"
+#include "ge/geplane.h"
 #include "ge/gepnt.h"
 #include "lisp/adsdef.h"
 #include "rx/rxclass.h"
@@ -34,6 +38,15 @@ class AcDbTextStyleTable;
 class AcDbLinetypeTable;
 class AcDbRegAppTable;
 class AcDbSymbolTable;
+class AcGiWorldDraw;
+class AcGiViewportDraw;
+class AcDbAuditInfo;
+
+typedef AcArray<int> AcDbIntArray;
+typedef AcArray<void*> AcDbVoidPtrArray;
+namespace Adesk {
+typedef LongPtr GsMarker;
+}
 
 namespace AcDb {
 enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
@@ -50,6 +63,22 @@ enum FilerType {
     kPurgeFiler = 8,
     kWblockCloneFiler = 9,
 };
+// Object snap modes an entity is asked for.
+enum OsnapMode {
+    kOsModeEnd = 1,
+    kOsModeMid = 2,
+    kOsModeCen = 3,
+    kOsModeNode = 4,
+    kOsModeQuad = 5,
+    kOsModeIns = 6,
+    kOsModePerp = 7,
+    kOsModeTan = 8,
+    kOsModeNear = 9,
+};
+// Which operands of an intersection are extended beyond their ends.
+enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
+enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
+enum SaveType { kR12Save = 0, kR13Save = 1 };
 // Colour indices with a meaning of their own.
 enum ColorIndex : Adesk::UInt16 { kByBlockColor = 0, kByLayerColor = 256 };
 enum DxfCode {
@@ -202,6 +231,48 @@ public:
     // database: the entity's own, else the working database.
     void setDatabaseDefaults(AcDbDatabase* database = nullptr);
 
+    // Drawing. The host sets the traits from the entity's own properties, then asks for the
+    // world drawing; when that answers false it asks for a viewport drawing as well. The
+    // defaults draw nothing.
+    virtual bool worldDraw(AcGiWorldDraw* mode);
+    virtual void viewportDraw(AcGiViewportDraw* mode);
+    // What is kept as the entity's graphics where its class is not available (proxy graphics).
+    virtual void saveAs(AcGiWorldDraw* mode, AcDb::SaveType saveType);
+
+    // Adds the box around what the entity draws to extents (the default takes it from the
+    // entity's recorded graphics); an entity that draws nothing answers eNotApplicable and
+    // leaves the box alone.
+    virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+    virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& transform);
+    // The entities the entity breaks into, new and not in any database (the caller's).
+    virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    virtual Acad::ErrorStatus getGripPoints(AcGePoint3dArray& gripPoints, AcDbIntArray& osnapModes,
+                                            AcDbIntArray& geomIds) const;
+    virtual Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices,
+                                               const AcGeVector3d& offset);
+    virtual Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& stretchPoints) const;
+    virtual Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices,
+                                                  const AcGeVector3d& offset);
+    virtual Acad::ErrorStatus
+    getOsnapPoints(AcDb::OsnapMode osnapMode, Adesk::GsMarker gsSelectionMark,
+                   const AcGePoint3d& pickPoint, const AcGePoint3d& lastPoint,
+                   const AcGeMatrix3d& viewTransform, AcGePoint3dArray& snapPoints,
+                   AcDbIntArray& geomIds) const;
+    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
+                                            AcGePoint3dArray& points,
+                                            Adesk::GsMarker thisGsMarker = 0,
+                                            Adesk::GsMarker otherGsMarker = 0) const;
+    virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
+                                            const AcGePlane& projectionPlane,
+                                            AcGePoint3dArray& points,
+                                            Adesk::GsMarker thisGsMarker = 0,
+                                            Adesk::GsMarker otherGsMarker = 0) const;
+    virtual bool isPlanar() const { return false; }
+    virtual Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const;
+    // Prints the entity's listing on the command line.
+    virtual void list() const;
+    virtual Acad::ErrorStatus audit(AcDbAuditInfo* auditInfo);
+
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -216,6 +287,49 @@ private:
     AcDb::Visibility m_visibility = AcDb::kVisible;
     mutable std::wstring m_nameCache;
 };
+
+// A curve: a path with a parameter running from getStartParam to getEndParam. Every query
+// answers eNotApplicable unless the class answers it.
+class AcDbCurve : public AcDbEntity {
+public:
+    ACRX_DECLARE_MEMBERS(AcDbCurve);
+    AcDbCurve() = default;
+
+    virtual bool isClosed() const { return false; }
+    virtual bool isPeriodic() const { return false; }
+    virtual Acad::ErrorStatus getStartParam(double& param) const;
+    virtual Acad::ErrorStatus getEndParam(double& param) const;
+    virtual Acad::ErrorStatus getStartPoint(AcGePoint3d& point) const;
+    virtual Acad::ErrorStatus getEndPoint(AcGePoint3d& point) const;
+    virtual Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const;
+    virtual Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& point, double& param) const;
+    virtual Acad::ErrorStatus getDistAtParam(double param, double& dist) const;
+    virtual Acad::ErrorStatus getParamAtDist(double dist, double& param) const;
+    virtual Acad::ErrorStatus getDistAtPoint(const AcGePoint3d& point, double& dist) const;
+    virtual Acad::ErrorStatus getPointAtDist(double dist, AcGePoint3d& point) const;
+    virtual Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const;
+    virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point,
+                                            AcGeVector3d& firstDeriv) const;
+    virtual Acad::ErrorStatus getSecondDeriv(double param, AcGeVector3d& secondDeriv) const;
+    virtual Acad::ErrorStatus getSecondDeriv(const AcGePoint3d& point,
+                                             AcGeVector3d& secondDeriv) const;
+    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                AcGePoint3d& pointOnCurve,
+                                                bool extend = false) const;
+    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                const AcGeVector3d& normal,
+                                                AcGePoint3d& pointOnCurve,
+                                                bool extend = false) const;
+    virtual Acad::ErrorStatus getArea(double& area) const;
+    virtual Acad::ErrorStatus extend(double newParam);
+    virtual Acad::ErrorStatus extend(bool extendStart, const AcGePoint3d& toPoint);
+};
+
+// Where the default extents of an entity come from: the graphics layer installs a function
+// that records what the entity draws and boxes it (the database itself draws nothing).
+using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* entity,
+                                                          AcDbExtents& extents);
+void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
 
 class AcDbDatabase : public AcRxObject {
 public:
