@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -581,23 +582,41 @@ std::vector<PublishedRow> readPublishedRows(const std::string& path) {
     return rows;
 }
 
-} // namespace cltd
-
-namespace cltd {
-
 namespace {
 
-void appendRow(std::string& text, const std::vector<int16_t>& values, size_t row,
-               const std::string& indent, const std::string& label, Provenance provenance) {
-    text += indent + "{";
-    for (int t = 0; t < kHours; ++t) {
-        text += (t ? ", " : "") + std::to_string(values[row * kHours + t]);
+// One level of a table's nesting, outermost first: how many entries and what each is called.
+struct Level {
+    int count;
+    std::function<std::string(int)> label;
+};
+
+// Writes the entries below `row` at `depth`, with the rows of 24 at the innermost level.
+void appendLevel(std::string& text, const std::vector<Level>& levels, size_t depth, size_t row,
+                 const std::vector<int16_t>& values, const std::vector<Provenance>& provenance) {
+    const std::string indent((depth + 1) * 4, ' ');
+    const Level& level = levels[depth];
+    for (int i = 0; i < level.count; ++i) {
+        const size_t inner = row * level.count + i;
+        if (depth + 1 < levels.size()) {
+            text += indent + "{ // " + level.label(i) + "\n";
+            appendLevel(text, levels, depth + 1, inner, values, provenance);
+            text += indent + "},\n";
+            continue;
+        }
+        text += indent + "{";
+        for (int t = 0; t < kHours; ++t) {
+            text += (t ? ", " : "") + std::to_string(values[inner * kHours + t]);
+        }
+        text += "}, // " + level.label(i) + ": " + provenanceText(provenance[inner]) + "\n";
     }
-    text += "}, // " + label + ": " + provenanceText(provenance) + "\n";
 }
 
-std::string latitudeLabel(int latitude) {
-    return std::to_string(kLatitudeRows[latitude]) + " N";
+void appendTable(std::string& text, const std::string& declaration,
+                 const std::vector<Level>& levels, const std::vector<int16_t>& values,
+                 const std::vector<Provenance>& provenance) {
+    text += "const int16_t " + declaration + " = {\n";
+    appendLevel(text, levels, 0, 0, values, provenance);
+    text += "};\n";
 }
 
 } // namespace
@@ -612,64 +631,25 @@ std::string tablesSource(const GeneratedTables& tables, const std::vector<std::s
             "// inputs; or representative, computed from an assumption that rooms/cltdGenerator/\n"
             "// cltdMethod.h states). Hours run 1 to 24, the hour ending at 1 a.m. first.\n"
             "#include \"rooms/cltdTables.h\"\n\n";
-
-    text += "const int16_t glassSCLTable[12][7][4][9][24] = {\n";
-    for (int month = 0; month < kMonths; ++month) {
-        text += std::string("    { // ") + kMonthNames[month] + "\n";
-        for (int latitude = 0; latitude < kLatitudes; ++latitude) {
-            text += "        { // " + latitudeLabel(latitude) + "\n";
-            for (int zone = 0; zone < kZones; ++zone) {
-                text += std::string("            { // zone ") + kZoneNames[zone] + "\n";
-                for (int orientation = 0; orientation < kGlassOrientations; ++orientation) {
-                    const size_t row =
-                        rowIndex({Table::glass, month, latitude, zone, 0, orientation});
-                    appendRow(text, tables.glass, row, "                ",
-                              kOrientationNames[orientation], tables.glassRows[row]);
-                }
-                text += "            },\n";
-            }
-            text += "        },\n";
-        }
-        text += "    },\n";
-    }
-    text += "};\n\n";
-
-    text += "const int16_t wallCLTDTables[12][7][15][8][24] = {\n";
-    for (int month = 0; month < kMonths; ++month) {
-        text += std::string("    { // ") + kMonthNames[month] + "\n";
-        for (int latitude = 0; latitude < kLatitudes; ++latitude) {
-            text += "        { // " + latitudeLabel(latitude) + "\n";
-            for (int number = 0; number < kWallNumbers; ++number) {
-                text += "            { // wall " + std::to_string(kWallNumberOfRow[number]) + "\n";
-                for (int orientation = 0; orientation < kWallOrientations; ++orientation) {
-                    const size_t row =
-                        rowIndex({Table::wall, month, latitude, 0, number, orientation});
-                    appendRow(text, tables.wall, row, "                ",
-                              kOrientationNames[orientation], tables.wallRows[row]);
-                }
-                text += "            },\n";
-            }
-            text += "        },\n";
-        }
-        text += "    },\n";
-    }
-    text += "};\n\n";
-
-    text += "const int16_t roofCLTDTable[12][7][10][24] = {\n";
-    for (int month = 0; month < kMonths; ++month) {
-        text += std::string("    { // ") + kMonthNames[month] + "\n";
-        for (int latitude = 0; latitude < kLatitudes; ++latitude) {
-            text += "        { // " + latitudeLabel(latitude) + "\n";
-            for (int number = 0; number < kRoofNumbers; ++number) {
-                const size_t row = rowIndex({Table::roof, month, latitude, 0, number, 0});
-                appendRow(text, tables.roof, row, "            ",
-                          "roof " + std::to_string(kRoofNumberOfRow[number]), tables.roofRows[row]);
-            }
-            text += "        },\n";
-        }
-        text += "    },\n";
-    }
-    text += "};\n";
+    const Level months{kMonths, [](int i) { return std::string(kMonthNames[i]); }};
+    const Level latitudes{kLatitudes,
+                          [](int i) { return std::to_string(kLatitudeRows[i]) + " N"; }};
+    const Level zones{kZones, [](int i) { return std::string("zone ") + kZoneNames[i]; }};
+    const Level glassOrientations{kGlassOrientations,
+                                  [](int i) { return std::string(kOrientationNames[i]); }};
+    const Level walls{kWallNumbers,
+                      [](int i) { return "wall " + std::to_string(kWallNumberOfRow[i]); }};
+    const Level wallOrientations{kWallOrientations, glassOrientations.label};
+    const Level roofs{kRoofNumbers,
+                      [](int i) { return "roof " + std::to_string(kRoofNumberOfRow[i]); }};
+    appendTable(text, "glassSCLTable[12][7][4][9][24]",
+                {months, latitudes, zones, glassOrientations}, tables.glass, tables.glassRows);
+    text += "\n";
+    appendTable(text, "wallCLTDTables[12][7][15][8][24]",
+                {months, latitudes, walls, wallOrientations}, tables.wall, tables.wallRows);
+    text += "\n";
+    appendTable(text, "roofCLTDTable[12][7][10][24]", {months, latitudes, roofs}, tables.roof,
+                tables.roofRows);
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 inline const std::string kModuleBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
@@ -31,4 +32,18 @@ inline std::vector<std::string> runExpressions(const std::vector<std::string>& e
     }
     EXPECT_TRUE(bannerSeen) << run.output;
     return after;
+}
+
+// Runs (expression, printed value) steps in one session: each value as printed, and a clean
+// exit.
+inline void expectSteps(const std::vector<std::pair<std::string, std::string>>& steps) {
+    std::vector<std::string> expressions;
+    std::vector<std::string> expected;
+    for (const auto& [expression, value] : steps) {
+        expressions.push_back(expression);
+        expected.push_back(value);
+    }
+    int exitCode = -1;
+    EXPECT_EQ(runExpressions(expressions, exitCode), expected);
+    EXPECT_EQ(exitCode, 0);
 }

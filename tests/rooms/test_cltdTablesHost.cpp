@@ -18,22 +18,6 @@ std::string zeros24() {
     return text + ")";
 }
 
-void expectSteps(const std::vector<std::pair<std::string, std::string>>& steps) {
-    std::vector<std::string> expressions;
-    std::vector<std::string> expected;
-    for (const auto& [expression, value] : steps) {
-        expressions.push_back(expression);
-        expected.push_back(value);
-    }
-    int exitCode = -1;
-    const std::vector<std::string> lines = runExpressions(expressions, exitCode);
-    ASSERT_EQ(lines.size(), expected.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i], expected[i]) << expressions[i];
-    }
-    EXPECT_EQ(exitCode, 0);
-}
-
 TEST(CltdTablesHost, TellingRowsAndKeys) {
     expectSteps({
         {R"((mapcar 'cdr (qv_hvac-getWallCLTDDxf 40 1 "N" 6)))",

@@ -40,15 +40,7 @@ TEST(LoadsStoreHost, StoresReadsAndResetsThroughTheModule) {
         {R"((qv_hvac-loads-resetRoomData))", "nil"},
         {R"((qv_hvac-loads-getRoomData 1 2 3))", "nil"},
     };
-    std::vector<std::string> expressions;
-    std::vector<std::string> expected;
-    for (const auto& [expression, value] : steps) {
-        expressions.push_back(expression);
-        expected.push_back(value);
-    }
-    int exitCode = -1;
-    EXPECT_EQ(runExpressions(expressions, exitCode), expected);
-    EXPECT_EQ(exitCode, 0);
+    expectSteps(steps);
 }
 
 TEST(LoadsStoreHost, AWrongKeyIsReportedAndLeavesTheStoreAlone) {
