@@ -27,6 +27,8 @@ constexpr std::array<double, kMonths> kExtinction = {0.141, 0.142, 0.149, 0.164,
 constexpr std::array<double, kMonths> kDiffuseRatio = {0.103, 0.104, 0.109, 0.120, 0.130, 0.137,
                                                        0.138, 0.134, 0.121, 0.111, 0.106, 0.103};
 constexpr double kWattsPerSquareMetreInBtu = 3.1546;
+constexpr double kDegreesPerHour = 15.0;
+constexpr int kSolarNoon = 12;
 constexpr double kSunDownSine = 0.005;
 constexpr double kGroundReflectance = 0.2;
 constexpr double kSkyViewOfWall = 0.5;
@@ -131,7 +133,7 @@ struct Irradiance {
 Irradiance irradiance(int month, int latitude, int hourIndex, int orientation) {
     const double latitudeAngle = kLatitudeRows[latitude] * kDegree;
     const double declination = kDeclination[month] * kDegree;
-    const double hourAngle = 15.0 * (hourIndex + 1 - 12) * kDegree;
+    const double hourAngle = kDegreesPerHour * (hourIndex + 1 - kSolarNoon) * kDegree;
     const double sinAltitude =
         std::cos(latitudeAngle) * std::cos(declination) * std::cos(hourAngle) +
         std::sin(latitudeAngle) * std::sin(declination);
@@ -202,19 +204,21 @@ HourValues glassSCL(int month, int latitude, int zone, int orientation) {
     case 2:
         return periodicResponse(kZoneC, q);
     default:
+        // One step beyond zone C, away from zone B: 2 * C - B.
         return blend(periodicResponse(kZoneC, q), periodicResponse(kZoneB, q), -1.0);
     }
 }
 
 HourValues wallCLTD(int month, int latitude, int wallRow, int orientation) {
     const HourValues x = solAirExcess(month, latitude, orientation);
-    const double weight = (kWallNumberOfRow[wallRow] - 1) / 15.0;
+    // Evenly by number from wall 1 (weight 0) to the heaviest wall (weight 1).
+    const double weight = (kWallNumberOfRow[wallRow] - 1) / double(kWallNumberOfRow.back() - 1);
     return blend(periodicResponse(kWall1, x), periodicResponse(kRoof14, x), weight);
 }
 
 HourValues roofCLTD(int month, int latitude, int roofRow) {
     const HourValues x = solAirExcess(month, latitude, kHorizontal);
-    const double weight = (kRoofNumberOfRow[roofRow] - 1) / 13.0;
+    const double weight = (kRoofNumberOfRow[roofRow] - 1) / double(kRoofNumberOfRow.back() - 1);
     return blend(periodicResponse(kRoof1, x), periodicResponse(kRoof14, x), weight);
 }
 
@@ -256,11 +260,9 @@ void store(std::vector<int16_t>& table, size_t row, const HourValues& values) {
     }
 }
 
-std::vector<int16_t>& valuesOf(GeneratedTables& tables, Table table) {
+// Tables is GeneratedTables, const or not.
+template <class Tables> auto& valuesOf(Tables& tables, Table table) {
     return table == Table::glass ? tables.glass : table == Table::wall ? tables.wall : tables.roof;
-}
-const std::vector<int16_t>& valuesOf(const GeneratedTables& tables, Table table) {
-    return valuesOf(const_cast<GeneratedTables&>(tables), table);
 }
 std::vector<Provenance>& provenanceOf(GeneratedTables& tables, Table table) {
     return table == Table::glass  ? tables.glassRows
