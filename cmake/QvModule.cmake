@@ -6,6 +6,8 @@ foreach(folder ${QV_MODULE_FOLDERS})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(APPEND module_sources ${found})
 endforeach()
+# The table generator is a build-time program, not part of the module.
+list(FILTER module_sources EXCLUDE REGEX "/rooms/cltdGenerator/")
 add_library(hvac_module STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${module_sources})
 target_include_directories(hvac_module PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(hvac_module PUBLIC qvplatform)

@@ -1,6 +1,7 @@
 #include "rooms/loadsStore.h"
 
 #include "lisp/adslib.h"
+#include "rooms/callArguments.h"
 #include "shell/lispArgs.h"
 #include "shell/lispTable.h"
 
@@ -29,19 +30,6 @@ int32_t truncateToInt32(double value) {
     }
     return int32_t(std::clamp(std::trunc(value), double(kInt32Min), double(kInt32Max)));
 }
-
-// The arguments of the running call, released on every way out.
-class CallArguments {
-public:
-    CallArguments() : m_head(acedGetArgs()) {}
-    ~CallArguments() { acutRelRb(m_head); }
-    CallArguments(const CallArguments&) = delete;
-    CallArguments& operator=(const CallArguments&) = delete;
-    resbuf* head() const { return m_head; }
-
-private:
-    resbuf* m_head;
-};
 
 bool readKeyPart(resbuf*& cursor, int32_t& part) {
     long value = 0;

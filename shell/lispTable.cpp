@@ -3,6 +3,7 @@
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "mfc/afxexcept.h"
+#include "rooms/cltdTables.h"
 #include "rooms/loadsStore.h"
 #include "shell/hvacApp.h"
 
@@ -57,9 +58,9 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateAttributes)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setPointInfo)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_insert)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_addDuctToDwg)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getWallCLTDDxf)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getGlassCLTDDxf)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getRoofCLTDDxf)
+QV_LISP_HANDLER(lisp_qv_hvac_getWallCLTDDxf, lispGetWallCLTDDxf)
+QV_LISP_HANDLER(lisp_qv_hvac_getGlassCLTDDxf, lispGetGlassCLTDDxf)
+QV_LISP_HANDLER(lisp_qv_hvac_getRoofCLTDDxf, lispGetRoofCLTDDxf)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_zoneTree)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_floorTree)
 QV_LISP_UNAVAILABLE(lisp_qvDuct)

@@ -1,6 +1,6 @@
 // The loads store end to end: cadhost loads the module, which defines the store's LISP
 // functions in the drawing, and the expressions run the way the product's LISP runs them.
-#include "support/cadhostRunner.h"
+#include "hostExpressions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,31 +9,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
-
-// Runs the expressions in one session and answers the lines printed after the load banner.
-std::vector<std::string> runExpressions(const std::vector<std::string>& expressions,
-                                        int& exitCode) {
-    std::vector<std::string> args;
-    for (const auto& expression : expressions) {
-        args.push_back("-e");
-        args.push_back(expression);
-    }
-    CadhostRun run = runCadhost(args);
-    exitCode = run.exitCode;
-    std::vector<std::string> lines = outputLines(run.output);
-    std::vector<std::string> after;
-    bool bannerSeen = false;
-    for (const auto& line : lines) {
-        if (bannerSeen && !line.empty()) {
-            after.push_back(line);
-        }
-        bannerSeen = bannerSeen || line.find(kBanner) != std::string::npos;
-    }
-    EXPECT_TRUE(bannerSeen) << run.output;
-    return after;
-}
 
 TEST(LoadsStoreHost, StoresReadsAndResetsThroughTheModule) {
     const std::vector<std::pair<std::string, std::string>> steps = {
@@ -65,15 +40,7 @@ TEST(LoadsStoreHost, StoresReadsAndResetsThroughTheModule) {
         {R"((qv_hvac-loads-resetRoomData))", "nil"},
         {R"((qv_hvac-loads-getRoomData 1 2 3))", "nil"},
     };
-    std::vector<std::string> expressions;
-    std::vector<std::string> expected;
-    for (const auto& [expression, value] : steps) {
-        expressions.push_back(expression);
-        expected.push_back(value);
-    }
-    int exitCode = -1;
-    EXPECT_EQ(runExpressions(expressions, exitCode), expected);
-    EXPECT_EQ(exitCode, 0);
+    expectSteps(steps);
 }
 
 TEST(LoadsStoreHost, AWrongKeyIsReportedAndLeavesTheStoreAlone) {

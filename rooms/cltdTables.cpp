@@ -1,0 +1,230 @@
+#include "rooms/cltdTables.h"
+
+#include "rooms/callArguments.h"
+#include "shell/lispArgs.h"
+#include "shell/lispTable.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr int kMonths = 12;
+constexpr int kHours = 24;
+constexpr int kLatitudeRows = 7;
+constexpr int kFirstLatitude = 16;
+constexpr int kDegreesPerRow = 8;
+constexpr int kNorth = 0;
+constexpr int kHorizontalColumn = 8;
+constexpr int kWallOrientations = 8;
+
+constexpr long kWallNumbers[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr long kRoofNumbers[] = {1, 2, 3, 4, 5, 6, 8, 10, 13, 14};
+
+struct CompassPoint {
+    const wchar_t* text;
+    OrientationColumns columns;
+};
+constexpr CompassPoint kCompassPoints[] = {
+    {L"N", {0, 0}},
+    {L"NNE", {0, 1}},
+    {L"NE", {1, 1}},
+    {L"ENE", {1, 2}},
+    {L"E", {2, 2}},
+    {L"ESE", {2, 3}},
+    {L"SE", {3, 3}},
+    {L"SSE", {3, 4}},
+    {L"S", {4, 4}},
+    {L"SSW", {4, 5}},
+    {L"SW", {5, 5}},
+    {L"WSW", {5, 6}},
+    {L"W", {6, 6}},
+    {L"WNW", {6, 7}},
+    {L"NW", {7, 7}},
+    {L"NNW", {7, 0}},
+    {L"UP", {kHorizontalColumn, kHorizontalColumn}},
+};
+
+template <size_t count> int rowOfNumber(const long (&numbers)[count], long number) {
+    for (size_t row = 0; row < count; ++row) {
+        if (numbers[row] == number) {
+            return int(row);
+        }
+    }
+    return 0;
+}
+
+bool isTableMonth(long month) {
+    return month >= 0 && month < kMonths;
+}
+bool isTableHour(int hour) {
+    return hour >= 0 && hour < kHours;
+}
+
+// The mean of two columns' values, truncated toward zero (C++ integer division).
+template <size_t count>
+long columnsValue(const int16_t (&columns)[count][kHours], OrientationColumns which, int hour) {
+    const long first = columns[which.first][hour];
+    if (which.second == which.first) {
+        return first;
+    }
+    return (first + columns[which.second][hour]) / 2;
+}
+
+// A wall has no horizontal column; "UP" reads north there.
+OrientationColumns wallColumns(OrientationColumns columns) {
+    if (columns.first >= kWallOrientations || columns.second >= kWallOrientations) {
+        return {kNorth, kNorth};
+    }
+    return columns;
+}
+
+// What one body needs to read one hour of one month, resolved once per call.
+struct RoofRow {
+    int latitude;
+    int roof;
+    long operator()(long month, int hour) const {
+        return roofCLTDTable[month][latitude][roof][hour];
+    }
+};
+struct WallRow {
+    int latitude;
+    int wall;
+    OrientationColumns columns;
+    long operator()(long month, int hour) const {
+        return columnsValue(wallCLTDTables[month][latitude][wall], columns, hour);
+    }
+};
+struct GlassRow {
+    int latitude;
+    int zone;
+    OrientationColumns columns;
+    long operator()(long month, int hour) const {
+        return columnsValue(glassSCLTable[month][latitude][zone], columns, hour);
+    }
+};
+
+template <class Row> long lookUp(const Row& row, long month, int hour) {
+    return isTableMonth(month) && isTableHour(hour) ? row(month, hour) : 0;
+}
+
+// The list of 24 pairs for each month argument left at the cursor.
+template <class Row> int returnMonths(resbuf* cursor, const Row& row) {
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    lispListBegin(head, tail);
+    while (cursor) {
+        long month = 0;
+        const resbuf* before = cursor;
+        if (!lispReadInt(cursor, month)) {
+            acutRelRb(head);
+            return kLispWrongType;
+        }
+        // A group code element reads as its code and stays put; step past it.
+        if (cursor == before) {
+            lispNextArg(cursor);
+        }
+        for (int hour = 0; hour < kHours; ++hour) {
+            lispListAddRealLong(hour + month / 100.0, lookUp(row, month, hour), tail);
+        }
+    }
+    lispListReturn(head, tail);
+    return kLispOk;
+}
+
+} // namespace
+
+int latitudeIndex(long latitude) {
+    const long row = latitude / kDegreesPerRow - kFirstLatitude / kDegreesPerRow;
+    return row < 0 ? 0 : row >= kLatitudeRows ? kLatitudeRows - 1 : int(row);
+}
+
+int wallGroupIndex(long wallNumber) {
+    return rowOfNumber(kWallNumbers, wallNumber);
+}
+
+int roofTypeIndex(long roofNumber) {
+    return rowOfNumber(kRoofNumbers, roofNumber);
+}
+
+int glassZoneIndex(wchar_t zone) {
+    switch (zone) {
+    case L'B':
+    case L'b':
+        return 1;
+    case L'C':
+    case L'c':
+        return 2;
+    case L'D':
+    case L'd':
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+OrientationColumns orientationIndices(const wchar_t* orientation) {
+    if (orientation) {
+        for (const auto& point : kCompassPoints) {
+            if (std::wcscmp(point.text, orientation) == 0) {
+                return point.columns;
+            }
+        }
+    }
+    return {kNorth, kNorth};
+}
+
+long roofCLTD(long latitude, long roofNumber, long month, int hour) {
+    return lookUp(RoofRow{latitudeIndex(latitude), roofTypeIndex(roofNumber)}, month, hour);
+}
+
+long wallCLTD(long latitude, long wallNumber, const wchar_t* orientation, long month, int hour) {
+    const WallRow row{latitudeIndex(latitude), wallGroupIndex(wallNumber),
+                      wallColumns(orientationIndices(orientation))};
+    return lookUp(row, month, hour);
+}
+
+long glassSCL(long latitude, wchar_t zone, const wchar_t* orientation, long month, int hour) {
+    const GlassRow row{latitudeIndex(latitude), glassZoneIndex(zone),
+                       orientationIndices(orientation)};
+    return lookUp(row, month, hour);
+}
+
+int lispGetRoofCLTDDxf() {
+    CallArguments args;
+    resbuf* cursor = args.head();
+    long latitude = 0;
+    long roof = 0;
+    if (!lispReadInt(cursor, latitude) || !lispReadInt(cursor, roof)) {
+        return kLispWrongType;
+    }
+    return returnMonths(cursor, RoofRow{latitudeIndex(latitude), roofTypeIndex(roof)});
+}
+
+int lispGetWallCLTDDxf() {
+    CallArguments args;
+    resbuf* cursor = args.head();
+    long latitude = 0;
+    long wall = 0;
+    CString orientation;
+    if (!lispReadInt(cursor, latitude) || !lispReadInt(cursor, wall) ||
+        !lispReadString(cursor, orientation)) {
+        return kLispWrongType;
+    }
+    return returnMonths(cursor, WallRow{latitudeIndex(latitude), wallGroupIndex(wall),
+                                        wallColumns(orientationIndices(orientation))});
+}
+
+int lispGetGlassCLTDDxf() {
+    CallArguments args;
+    resbuf* cursor = args.head();
+    long latitude = 0;
+    CString zone;
+    CString orientation;
+    if (!lispReadInt(cursor, latitude) || !lispReadString(cursor, zone) ||
+        !lispReadString(cursor, orientation)) {
+        return kLispWrongType;
+    }
+    const wchar_t firstCharacter = zone.GetLength() > 0 ? zone[0] : L'\0';
+    return returnMonths(cursor, GlassRow{latitudeIndex(latitude), glassZoneIndex(firstCharacter),
+                                         orientationIndices(orientation)});
+}
