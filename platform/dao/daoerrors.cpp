@@ -3,6 +3,7 @@
 #include "dao/jetsql.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <sqlite3.h>
 #include <vector>
@@ -16,7 +17,7 @@ struct Entry {
 };
 
 // Every code this engine reports. '|' is the object concerned; '|1' and '|2' the machine
-// and user where Jet names the lock holder (here the file, and "another user").
+// and user where Jet names the lock holder.
 constexpr Entry kTexts[] = {
     {kReservedError, L"Reserved error (|); there is no message for this error."},
     {kInvalidArgument, L"Invalid argument."},
@@ -72,6 +73,8 @@ constexpr Entry kTexts[] = {
     {kZeroLength, L"Field '|' cannot be a zero-length string."},
     {kUnrecognizedFormat, L"Unrecognized database format '|'."},
     {kConversionError, L"Data type conversion error."},
+    {kNumericOverflow, L"Numeric field overflow."},
+    {kTypeMismatch, L"Data type mismatch in criteria expression."},
     {kObjectClosed, L"Object invalid or no longer set."},
     {kLockedTableOpen,
      L"You tried to lock table '|' while opening it, but the table cannot be locked because it "
@@ -155,11 +158,21 @@ constexpr MessageEntry kMessageCodes[] = {
     {"no such function: ", kUndefinedFunction},
 };
 
+constexpr std::wstring_view kUnknownMachine = L"another machine";
+constexpr std::wstring_view kUnknownUser = L"another user";
+
 std::wstring afterPrefix(std::string_view message, std::string_view prefix) {
     return jetsql::fromUtf8(message.substr(prefix.size()));
 }
 
 } // namespace
+
+bool namesLockHolder(long code) {
+    auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
+                           [code](const Entry& e) { return e.code == code; });
+    return it != std::end(kTexts) &&
+           std::wstring_view(it->text).find(L"|2") != std::wstring_view::npos;
+}
 
 std::wstring text(long code, std::initializer_list<std::wstring_view> args) {
     auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
@@ -195,6 +208,12 @@ bool isLockConflict(long code) {
 
 Mapped fromSqlite(int extendedCode, std::string_view message, Op op, std::wstring_view name) {
     const int primary = extendedCode & 0xff;
+    // the engine's own checks and functions raise a Jet code by name
+    constexpr std::string_view kJetCode = "qvjet:";
+    if (message.substr(0, kJetCode.size()) == kJetCode) {
+        long code = std::strtol(std::string(message.substr(kJetCode.size())).c_str(), nullptr, 10);
+        return Mapped{code, text(code, {name})};
+    }
     auto make = [](long code, std::initializer_list<std::wstring_view> args) {
         return Mapped{code, text(code, args)};
     };
@@ -202,6 +221,10 @@ Mapped fromSqlite(int extendedCode, std::string_view message, Op op, std::wstrin
     case SQLITE_BUSY: {
         auto it = std::find_if(std::begin(kBusyCodes), std::end(kBusyCodes),
                                [op](const BusyEntry& e) { return e.op == op; });
+        if (namesLockHolder(it->code)) {
+            // SQLite does not say who holds the lock, so the holder is named as unknown
+            return make(it->code, {kUnknownMachine, kUnknownUser});
+        }
         return make(it->code, {name});
     }
     case SQLITE_LOCKED:

@@ -53,7 +53,9 @@ enum : long {
     kRequired = 3314,
     kZeroLength = 3315,
     kUnrecognizedFormat = 3343,
+    kNumericOverflow = 3349,
     kConversionError = 3421,
+    kTypeMismatch = 3464,
     kObjectClosed = 3420,
     // lock conflicts, one per situation in which a lock held elsewhere stops the work
     kLockedTableOpen = 3009,
@@ -82,6 +84,8 @@ enum class Op { Open, Read, Write, Edit, Delete, Execute, Schema, Commit, Compac
 std::wstring text(long code, std::initializer_list<std::wstring_view> args = {});
 
 // One of the codes on which a caller waits and tries again.
+// Whether the code's text names the machine and user holding a lock.
+bool namesLockHolder(long code);
 bool isLockConflict(long code);
 
 struct Mapped {

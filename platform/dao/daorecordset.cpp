@@ -422,6 +422,11 @@ void runQuery(RecordsetState& s, daosql::Connection& c) {
         jettypes::Column col = resultColumn(st.columnName(i), st.columnDeclaredType(i), s.rows,
                                             static_cast<size_t>(i - first), base);
         col.ordinal = static_cast<short>(i - first);
+        if (std::find(t.dateColumns.begin(), t.dateColumns.end(),
+                      static_cast<size_t>(i - first)) != t.dateColumns.end()) {
+            col.type = jettypes::kDate;
+            col.size = jettypes::fixedSize(col.type);
+        }
         s.fields.push_back(col);
         s.defaults.push_back(s.updatable ? daoengine::defaultValue(c, col) : Value::null());
     }

@@ -250,6 +250,7 @@ public:
             fail(daoerr::kTrailingCharacters);
         }
         out.sql = toUtf8(sql);
+        out.dateColumns = m_dateColumns;
         out.parameters = m_parameters;
         return out;
     }
@@ -387,6 +388,11 @@ private:
     }
 
     std::wstring selectCore(std::wstring& limit, bool& updatable, std::vector<Source>& sources) {
+        ++m_selectDepth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{m_selectDepth};
         next(); // SELECT
         std::wstring out = L"SELECT ";
         if (acceptKeyword(L"DISTINCT")) {
@@ -476,6 +482,7 @@ private:
             return L"*";
         }
         std::wstring out;
+        size_t column = 0;
         for (;;) {
             if (!out.empty()) {
                 out += L", ";
@@ -485,12 +492,25 @@ private:
                 next();
                 next();
             } else {
+                const size_t first = m_pos;
                 out += expression();
+                const size_t count = m_pos - first;
                 if (acceptKeyword(L"AS")) {
                     out += L" AS " + quoteName(name(daoerr::kSyntaxInExpression));
+                } else if (!isColumnReference(first, count)) {
+                    // Jet names an unnamed expression column Expr1000, Expr1001, ...
+                    out += L" AS " + quoteName(L"Expr" + std::to_wstring(m_nextExprName++));
+                }
+                if (m_selectDepth == 1 && !m_outerListDone && count == 1 &&
+                    m_tokens[first].kind == Tok::Date) {
+                    m_dateColumns.push_back(column);
                 }
             }
+            ++column;
             if (!isOp(L",")) {
+                if (m_selectDepth == 1) {
+                    m_outerListDone = true;
+                }
                 return out;
             }
             next();
@@ -715,7 +735,8 @@ private:
 
     std::wstring negation() {
         if (acceptKeyword(L"NOT")) {
-            return L"(NOT " + negation() + L")";
+            // Jet's Not gives -1 or 0 (and null for null), as its yes/no values are
+            return std::wstring(fromUtf8(kNotFunction)) + L"(" + negation() + L")";
         }
         return comparison();
     }
@@ -786,7 +807,13 @@ private:
         std::wstring left = modulo();
         while (isOp(L"+") || isOp(L"-")) {
             std::wstring op = next().text;
-            left = L"(" + left + L" " + op + L" " + modulo() + L")";
+            if (op == L"+") {
+                // '+' joins two texts, as Jet's does, and adds otherwise
+                left =
+                    std::wstring(fromUtf8(kPlusFunction)) + L"(" + left + L", " + modulo() + L")";
+            } else {
+                left = L"(" + left + L" - " + modulo() + L")";
+            }
         }
         return left;
     }
@@ -813,7 +840,12 @@ private:
         std::wstring left = unary();
         while (isOp(L"*") || isOp(L"/")) {
             std::wstring op = next().text;
-            left = L"(" + left + L" " + op + L" " + unary() + L")";
+            if (op == L"/") {
+                // Jet's '/' divides as reals: 7 / 2 is 3.5 ('\' is the integer division)
+                left = L"(CAST(" + left + L" AS REAL) / " + unary() + L")";
+            } else {
+                left = L"(" + left + L" * " + unary() + L")";
+            }
         }
         return left;
     }
@@ -917,6 +949,20 @@ private:
 
     std::wstring functionCall();
 
+    // Whether the tokens from first on are a plain column reference: a name, or two joined by
+    // '.' or '!'.
+    bool isColumnReference(size_t first, size_t count) const {
+        auto nameAt = [&](size_t i) {
+            return m_tokens[i].kind == Tok::Bracket || m_tokens[i].kind == Tok::Name;
+        };
+        if (count == 1) {
+            return nameAt(first);
+        }
+        return count == 3 && nameAt(first) && nameAt(first + 2) &&
+               m_tokens[first + 1].kind == Tok::Op &&
+               (m_tokens[first + 1].text == L"." || m_tokens[first + 1].text == L"!");
+    }
+
     std::wstring_view m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
@@ -924,6 +970,10 @@ private:
     int m_depth;
     std::vector<std::wstring> m_parameters;
     int m_aggregates = 0;
+    int m_nextExprName = 1000;
+    int m_selectDepth = 0;
+    bool m_outerListDone = false;
+    std::vector<size_t> m_dateColumns; // of the outermost select list, counted from 0
 };
 
 // The Jet functions carried over; each builds its SQLite text from translated arguments.
@@ -944,8 +994,8 @@ std::wstring call(const wchar_t* f, const std::vector<std::wstring>& a) {
 }
 
 const Function kFunctions[] = {
-    {L"UCASE", 1, 1, false, [](auto& a) { return call(L"upper", a); }},
-    {L"LCASE", 1, 1, false, [](auto& a) { return call(L"lower", a); }},
+    {L"UCASE", 1, 1, false, [](auto& a) { return call(L"qv_upper", a); }},
+    {L"LCASE", 1, 1, false, [](auto& a) { return call(L"qv_lower", a); }},
     {L"LEN", 1, 1, false, [](auto& a) { return call(L"length", a); }},
     {L"TRIM", 1, 1, false, [](auto& a) { return L"trim(" + a[0] + L", ' ')"; }},
     {L"LTRIM", 1, 1, false, [](auto& a) { return L"ltrim(" + a[0] + L", ' ')"; }},

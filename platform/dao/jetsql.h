@@ -43,6 +43,9 @@ struct Translation {
     std::vector<std::wstring> parameters; // declared names; bound as ?1, ?2 ...
     std::wstring baseTable;               // the one table an updatable select reads
     bool hasRowid = false;                // the first result column is that table's rowid
+    // Result columns (counted from 0, after the rowid) that are date literals, whose values
+    // come back as dates.
+    std::vector<size_t> dateColumns;
 };
 
 // The name of the rowid column put first by Options::prependRowid.
@@ -67,5 +70,7 @@ inline constexpr const char* kConcatFunction = "qv_concat";
 inline constexpr const char* kLikePatternFunction = "qv_likepattern";
 inline constexpr const char* kPowerFunction = "qv_power";
 inline constexpr const char* kIntFunction = "qv_int";
+inline constexpr const char* kNotFunction = "qv_not";
+inline constexpr const char* kPlusFunction = "qv_plus";
 
 } // namespace jetsql

@@ -1,6 +1,8 @@
 #include "dao/sqlitedb.h"
 
+#include "dao/fieldchecks.h"
 #include "dao/jetsql.h"
+#include "dao/jettext.h"
 
 #include <chrono>
 #include <cmath>
@@ -144,6 +146,7 @@ void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
+    jettext::registerOn(m_db);
     m_file = nullptr;
     if (onLocalDisk(utf8Path) &&
         sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) == SQLITE_OK) {
@@ -164,6 +167,11 @@ void Connection::open(const std::string& utf8Path, bool readOnly, bool create) {
             Statement journal(*this, "PRAGMA journal_mode=DELETE");
             journal.step();
             journal.reset();
+            try {
+                fieldchecks::install(*this);
+            } catch (const Error&) {
+                // a design the checks cannot describe: record writes still check their fields
+            }
         }
         m_opening = false;
     } catch (const Error& e) {
@@ -248,7 +256,36 @@ std::optional<uint32_t> Connection::fileChangeCounter() const {
            static_cast<uint32_t>(header[10]) << 8 | static_cast<uint32_t>(header[11]);
 }
 
+namespace {
+
+// A change of a table's design, which the field checks would block and must follow.
+bool changesTableDesign(const std::string& sql) {
+    for (const char* prefix : {"CREATE TABLE", "ALTER TABLE", "DROP TABLE"}) {
+        if (sql.compare(0, std::char_traits<char>::length(prefix), prefix) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void Connection::exec(const std::string& sql, daofaults::Point point) {
+    if (changesTableDesign(sql)) {
+        fieldchecks::remove(*this);
+        try {
+            execStatements(sql, point);
+        } catch (...) {
+            fieldchecks::install(*this);
+            throw;
+        }
+        fieldchecks::install(*this);
+        return;
+    }
+    execStatements(sql, point);
+}
+
+void Connection::execStatements(const std::string& sql, daofaults::Point point) {
     if (int fault = applyFault(point)) {
         raise(fault, point);
     }

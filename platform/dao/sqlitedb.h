@@ -97,6 +97,7 @@ public:
     void giveBack(const std::string& sql, sqlite3_stmt* stmt);
 
 private:
+    void execStatements(const std::string& sql, daofaults::Point point);
     void beginWrite();
     void commitWrite();
     void rollbackQuietly();

@@ -48,15 +48,17 @@ const Case kCases[] = {
     {L"select top 5 a from t order by a desc, b",
      "SELECT \"a\" FROM \"t\" ORDER BY \"a\" DESC, \"b\" LIMIT 5"},
     {L"select count(*) from t where d >= #1/15/2003#",
-     "SELECT count(*) FROM \"t\" WHERE (\"d\" >= 37636)"},
+     "SELECT count(*) AS \"Expr1000\" FROM \"t\" WHERE (\"d\" >= 37636)"},
     {L"select a from t inner join u on t.k = u.k",
      "SELECT \"a\" FROM \"t\" INNER JOIN \"u\" ON (\"t\".\"k\" = \"u\".\"k\")"},
     {L"insert into t (a, b) values (1, \"x\")", "INSERT INTO \"t\" (\"a\", \"b\") VALUES (1, 'x')"},
     {L"select UCase(a), Nz(b, 0), IIf(c = 1, \"y\", \"n\") from t;",
-     "SELECT upper(\"a\"), ifnull(\"b\", 0), (CASE WHEN (\"c\" = 1) THEN 'y' ELSE 'n' END) "
+     "SELECT qv_upper(\"a\") AS \"Expr1000\", ifnull(\"b\", 0) AS \"Expr1001\", (CASE WHEN "
+     "(\"c\" = 1) THEN 'y' ELSE 'n' END) AS \"Expr1002\" "
      "FROM \"t\""},
     {L"select a mod 3, -b + 2 * c from t",
-     "SELECT (\"a\" % 3), ((-\"b\") + (2 * \"c\")) FROM \"t\""},
+     "SELECT (\"a\" % 3) AS \"Expr1000\", qv_plus((-\"b\"), (2 * \"c\")) AS \"Expr1001\" "
+     "FROM \"t\""},
 };
 
 TEST(JetSql, TranslatesTheStatementsTheModuleBuilds) {
