@@ -124,6 +124,10 @@ std::wstring typeName(const Value& v) {
         return L"USUBR";
     case Type::Exsubr:
         return L"EXSUBR";
+    case Type::File:
+        return L"FILE";
+    case Type::CatchAllError:
+        return L"VL-CATCH-ALL-APPLY-ERROR";
     }
     return L"SYM";
 }
@@ -308,6 +312,7 @@ void ensureBuiltins() {
         registerCoreBuiltins();
         registerMathBuiltins();
         registerTextBuiltins();
+        registerFileBuiltins();
     }
 }
 

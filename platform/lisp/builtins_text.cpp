@@ -22,14 +22,6 @@ void write(const std::wstring& text) {
     acutPrintf(L"%s", text.c_str());
 }
 
-// Output functions take an optional file; only the command line is supported here.
-void checkOutputTarget(const Args& a, size_t fileIndex) {
-    checkArity(a, 0, fileIndex + 1);
-    if (a.size() > fileIndex && a[fileIndex]) {
-        badArgument(L"filep", a[fileIndex]);
-    }
-}
-
 int32_t clampToInt(long long value) {
     return static_cast<int32_t>(
         std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, value)));
@@ -71,10 +63,37 @@ Value readFile(const std::filesystem::path& path) {
     std::wstring text = widen(bytes.str());
     Reader reader(text);
     Value last;
-    while (!reader.atEnd()) {
-        last = eval(reader.read());
+    try {
+        while (!reader.atEnd()) {
+            last = eval(reader.read());
+        }
+    } catch (const Incomplete& e) {
+        throw LispError(incompleteMessage(e));
     }
     return last;
+}
+
+// Relative names are taken from the current directory, then from the support folders;
+// ".lsp" is tried when the name as given does not exist. Empty when there is no such file.
+std::filesystem::path loadPath(const std::wstring& name) {
+    std::filesystem::path path(narrow(name));
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        return path;
+    }
+    const bool addExtension = path.extension() != ".lsp";
+    if (addExtension) {
+        std::filesystem::path withExtension = path;
+        withExtension += ".lsp";
+        if (std::filesystem::is_regular_file(withExtension, error)) {
+            return withExtension;
+        }
+    }
+    std::wstring found = findFile(name);
+    if (found.empty() && addExtension) {
+        found = findFile(name + L".lsp");
+    }
+    return found.empty() ? std::filesystem::path() : std::filesystem::path(narrow(found));
 }
 
 } // namespace
@@ -87,19 +106,9 @@ std::string narrow(const std::wstring& text) {
     return qvfmt::narrow(text);
 }
 
-// Relative names are taken from the current directory; ".lsp" is tried when the name as
-// given does not exist.
 Value loadFile(const std::wstring& name) {
-    std::filesystem::path path(narrow(name));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) && path.extension() != ".lsp") {
-        std::filesystem::path withExtension = path;
-        withExtension += ".lsp";
-        if (std::filesystem::is_regular_file(withExtension, error)) {
-            path = withExtension;
-        }
-    }
-    if (!std::filesystem::is_regular_file(path, error)) {
+    std::filesystem::path path = loadPath(name);
+    if (path.empty()) {
         throw LispError(L"LOAD failed: \"" + name + L"\"");
     }
     DepthGuard guard; // a file that loads itself runs out of depth, not of stack
@@ -183,8 +192,8 @@ void registerTextBuiltins() {
         Reader reader(text);
         try {
             return reader.atEnd() ? nullptr : reader.read();
-        } catch (const Incomplete&) {
-            throw LispError(L"malformed string on input");
+        } catch (const Incomplete& e) {
+            throw LispError(incompleteMessage(e));
         }
     });
     def(L"VL-PRINC-TO-STRING", [](Args& a) {
@@ -196,27 +205,27 @@ void registerTextBuiltins() {
         return makeStr(prin1Text(a[0]));
     });
     def(L"PRINC", [](Args& a) {
-        checkOutputTarget(a, 1);
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(princText(a[0]));
+        writeOutput(a, 1, princText(a[0]));
         return a[0];
     });
     def(L"PRIN1", [](Args& a) {
-        checkOutputTarget(a, 1);
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(prin1Text(a[0]));
+        writeOutput(a, 1, prin1Text(a[0]));
         return a[0];
     });
     def(L"PRINT", [](Args& a) {
-        checkOutputTarget(a, 1);
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(L"\n" + prin1Text(a[0]) + L" ");
+        writeOutput(a, 1, L"\n" + prin1Text(a[0]) + L" ");
         return a[0];
     });
     def(L"TERPRI", [](Args& a) {
@@ -232,15 +241,8 @@ void registerTextBuiltins() {
     def(L"LOAD", [](Args& a) {
         checkArity(a, 1, 2);
         const std::wstring& name = stringArg(a[0]);
-        if (a.size() == 2) {
-            try {
-                return loadFile(name);
-            } catch (const LispError& e) {
-                if (e.text.rfind(L"LOAD failed", 0) != 0) {
-                    throw;
-                }
-                return a[1];
-            }
+        if (a.size() == 2 && loadPath(name).empty()) {
+            return a[1];
         }
         return loadFile(name);
     });

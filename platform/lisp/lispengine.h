@@ -5,12 +5,17 @@
 #include "lisp/adsdef.h"
 #include "lisp/lispvalue.h"
 
+#include <functional>
 #include <string>
 
 namespace lisp {
 
-// The input ended inside a form.
-struct Incomplete {};
+// The input ended inside a form: a list, or a string.
+struct Incomplete {
+    bool inString = false;
+};
+// "malformed list on input" or "malformed string on input".
+std::wstring incompleteMessage(const Incomplete& e);
 
 class Reader {
 public:
@@ -34,7 +39,7 @@ Value functionOf(const Value& fn);
 Value callExternal(const Value& fn, Args& args);
 Value loadFile(const std::wstring& path);
 
-// Guards against runaway recursion in evaluation and in data walks.
+// Guards one nested function call against runaway recursion.
 class DepthGuard {
 public:
     DepthGuard();
@@ -42,6 +47,39 @@ public:
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
+
+// Runs an evaluation on a stack large enough for deep recursion (a thread of its own), or
+// directly when already on it; exceptions reach the caller.
+void onEvaluationStack(const std::function<void()>& body);
+// "stack overflow" when the evaluation stack is nearly used up.
+void checkStackReserve();
+bool stackMostlyFree();
+
+// After an error that unwound the evaluation stack and was caught on it: the sanitizer's
+// marks of the unwound frames are cleared (it leaves them when the unwinding is very deep).
+void forgetUnwoundFrames();
+
+// One evaluation started by the host or a module: errors inside it go to *error*.
+class EvaluationScope {
+public:
+    EvaluationScope();
+    ~EvaluationScope();
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+};
+
+// Errors inside one (vl-catch-all-apply, a module's acedInvoke) are the catcher's: they do
+// not go to *error*.
+class CatchBoundary {
+public:
+    CatchBoundary();
+    ~CatchBoundary();
+    CatchBoundary(const CatchBoundary&) = delete;
+    CatchBoundary& operator=(const CatchBoundary&) = delete;
+};
+// Calls the user's *error* with the message, once per error, inside an evaluation and
+// unless a catch boundary is active; marks the error reported when the handler ran.
+void offerToErrorHandler(LispError& e);
 
 [[noreturn]] void badArgument(const wchar_t* predicate, const Value& v);
 void checkArity(const Args& args, size_t least, size_t most);
@@ -61,9 +99,17 @@ void printErrorLine(const std::wstring& message);
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& text);
 
+// The output functions' optional file at fileIndex: the text goes there, or to the command
+// line when there is none (false).
+bool writeOutput(const Args& a, size_t fileIndex, const std::wstring& text);
+std::wstring fileDescription(const LispFile& file);
+// The full name of a file found as given or in the host's support folders; "" when none.
+std::wstring findFile(const std::wstring& name);
+
 void registerCoreBuiltins();
 void registerMathBuiltins();
 void registerTextBuiltins();
+void registerFileBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp

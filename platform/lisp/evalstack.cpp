@@ -1,0 +1,121 @@
+#include "lisp/lispengine.h"
+
+#include <exception>
+#include <pthread.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace lisp {
+namespace {
+
+constexpr size_t kMegabyte = size_t(1) << 20;
+
+// A deep recursion of LISP functions needs far more stack than a program's main thread has.
+// The stack is only reserved address space: pages are used as the recursion reaches them.
+// The address sanitizer follows an exception's unwinding only within 64 MB of stack, so its
+// builds keep below that (with the evaluator's own frames uninstrumented to make it enough).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kEvaluationStackBytes = 60 * kMegabyte;
+constexpr size_t kStackReserveBytes = 4 * kMegabyte;
+#else
+constexpr size_t kEvaluationStackBytes = 256 * kMegabyte;
+constexpr size_t kStackReserveBytes = 8 * kMegabyte;
+#endif
+
+// The lowest frame address evaluation may reach on this thread, or null when evaluation does
+// not run here; the reserve below it is left for module functions, the error handling and
+// the unwinding.
+thread_local const char* t_stackFloor = nullptr;
+thread_local const char* t_stackTop = nullptr;
+thread_local const char* t_stackBottom = nullptr;
+
+bool setStackBoundsOfThisThread(size_t reserve) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return false;
+    }
+    void* low = nullptr;
+    size_t size = 0;
+    bool ok = pthread_attr_getstack(&attributes, &low, &size) == 0 && size > 2 * reserve;
+    pthread_attr_destroy(&attributes);
+    if (ok) {
+        t_stackBottom = static_cast<const char*>(low);
+        t_stackFloor = t_stackBottom + reserve;
+        t_stackTop = static_cast<const char*>(low) + size;
+    }
+    return ok;
+}
+
+struct Job {
+    const std::function<void()>* body;
+    std::exception_ptr failure;
+};
+
+void* runJob(void* data) {
+    auto* job = static_cast<Job*>(data);
+    try {
+        setStackBoundsOfThisThread(kStackReserveBytes);
+        (*job->body)();
+    } catch (...) {
+        job->failure = std::current_exception();
+    }
+    return nullptr;
+}
+
+const char* currentFrame() {
+    return static_cast<const char*>(__builtin_frame_address(0));
+}
+
+} // namespace
+
+void onEvaluationStack(const std::function<void()>& body) {
+    if (t_stackFloor) {
+        body();
+        return;
+    }
+    Job job{&body, nullptr};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0 &&
+                   pthread_attr_setstacksize(&attributes, kEvaluationStackBytes) == 0 &&
+                   pthread_create(&thread, &attributes, runJob, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) {
+        pthread_join(thread, nullptr);
+        if (job.failure) {
+            std::rethrow_exception(job.failure);
+        }
+        return;
+    }
+    // Without a thread of its own, evaluation runs here, on whatever stack this thread has.
+    struct Unset {
+        ~Unset() { t_stackFloor = t_stackTop = t_stackBottom = nullptr; }
+    } unset;
+    setStackBoundsOfThisThread(kMegabyte);
+    body();
+}
+
+void checkStackReserve() {
+    if (t_stackFloor && currentFrame() < t_stackFloor) {
+        throw LispError(L"stack overflow", true);
+    }
+}
+
+// The sanitizer clears the marks of frames that a throw leaves behind only when they span
+// less than 64 MB; deeper unwinding would leave stale marks under the frames to come.
+__attribute__((noinline)) void forgetUnwoundFrames() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* below = currentFrame() - 1024;
+    if (t_stackBottom && below > t_stackBottom) {
+        __asan_unpoison_memory_region(t_stackBottom, static_cast<size_t>(below - t_stackBottom));
+    }
+#endif
+}
+
+bool stackMostlyFree() {
+    return !t_stackFloor || currentFrame() > t_stackFloor + (t_stackTop - t_stackFloor) / 2;
+}
+
+} // namespace lisp
