@@ -313,6 +313,7 @@ void ensureBuiltins() {
         registerMathBuiltins();
         registerTextBuiltins();
         registerFileBuiltins();
+        registerUnitBuiltins();
     }
 }
 

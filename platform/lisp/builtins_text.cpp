@@ -27,32 +27,6 @@ int32_t clampToInt(long long value) {
         std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, value)));
 }
 
-std::wstring formatted(const wchar_t* format, int precision, double value) {
-    wchar_t buffer[512];
-    std::swprintf(buffer, 512, format, precision, value);
-    return buffer;
-}
-
-// rtos modes: 1 scientific, 2 decimal.
-std::wstring realToString(double value, int32_t mode, int32_t precision) {
-    if (precision < 0 || precision > 15) {
-        throw LispError(L"bad argument value: precision: " + std::to_wstring(precision));
-    }
-    switch (mode) {
-    case 1:
-        return formatted(L"%.*E", precision, value);
-    case 2: {
-        std::wstring text = formatted(L"%.*f", precision, value);
-        if (text.find_first_not_of(L"-0.") == std::wstring::npos && text[0] == L'-') {
-            text.erase(0, 1); // no "-0.00"
-        }
-        return text;
-    }
-    default:
-        throw LispError(L"bad argument value: mode: " + std::to_wstring(mode));
-    }
-}
-
 Value readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -165,13 +139,6 @@ void registerTextBuiltins() {
         checkArity(a, 1, 1);
         double value = std::wcstod(stringArg(a[0]).c_str(), nullptr);
         return makeReal(std::isfinite(value) ? value : 0.0);
-    });
-    def(L"RTOS", [](Args& a) {
-        checkArity(a, 1, 3);
-        double value = numberArg(a[0]);
-        int32_t mode = a.size() >= 2 && a[1] ? intArg(a[1]) : 2;
-        int32_t precision = a.size() == 3 && a[2] ? intArg(a[2]) : 4;
-        return makeStr(realToString(value, mode, precision));
     });
     def(L"ASCII", [](Args& a) {
         checkArity(a, 1, 1);

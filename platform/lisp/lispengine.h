@@ -110,6 +110,7 @@ void registerCoreBuiltins();
 void registerMathBuiltins();
 void registerTextBuiltins();
 void registerFileBuiltins();
+void registerUnitBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp

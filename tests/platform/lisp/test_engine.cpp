@@ -173,7 +173,7 @@ TEST_F(LispEngine, TextFunctions) {
          L"(12 0 -7 2.5 0.0)"},
         {L"(list (rtos 3.14159 2 2) (rtos 2 2 0) (rtos 1.5) (rtos -0.001 2 2))",
          L"(\"3.14\" \"2\" \"1.5000\" \"0.00\")"},
-        {L"(rtos 1234.5 1 3)", L"\"1.234E+03\""},
+        {L"(rtos 1234.5 1 3)", L"\"1.235E+03\""}, // a half rounds away from zero
         {L"(list (ascii \"A\") (chr 66))", L"(65 \"B\")"},
         {L"(read \"(a . 1)\")", L"(A . 1)"},
     };
