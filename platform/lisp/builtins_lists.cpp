@@ -24,10 +24,11 @@ Value cdrOf(const Value& v) {
     return isCons(listArg(v)) ? v->cdr : nullptr;
 }
 
-// car, cdr and every two- and three-letter combination: cadr is (car (cdr x)).
+// car, cdr and every combination of two to four letters: cadr is (car (cdr x)).
 void defineAccessors() {
+    constexpr int kLongestPath = 4;
     std::vector<std::wstring> paths = {L"A", L"D"};
-    for (int level = 1; level < 3; ++level) {
+    for (int level = 1; level < kLongestPath; ++level) {
         size_t count = paths.size();
         for (size_t i = 0; i < count; ++i) {
             if (paths[i].size() == static_cast<size_t>(level)) {
@@ -314,6 +315,8 @@ void ensureBuiltins() {
         registerTextBuiltins();
         registerFileBuiltins();
         registerUnitBuiltins();
+        registerGeometryBuiltins();
+        registerHostBuiltins();
     }
 }
 

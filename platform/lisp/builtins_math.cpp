@@ -141,6 +141,38 @@ Value extreme(Args& a, bool wantMax) {
     return real ? makeReal(numberOf(a[best])) : a[best];
 }
 
+// boole's operator: bit 1 gives the result for bits 1 1, bit 2 for 1 0, bit 4 for 0 1 and
+// bit 8 for 0 0, so 1 is AND, 6 XOR, 7 OR and 8 NOR.
+uint32_t booleOf(int32_t op, uint32_t a, uint32_t b) {
+    uint32_t result = 0;
+    if (op & 1) {
+        result |= a & b;
+    }
+    if (op & 2) {
+        result |= a & ~b;
+    }
+    if (op & 4) {
+        result |= ~a & b;
+    }
+    if (op & 8) {
+        result |= ~a & ~b;
+    }
+    return result;
+}
+
+Value bitwise(Args& a, int32_t op) {
+    uint32_t result = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        auto bits = static_cast<uint32_t>(intArg(a[k]));
+        result = k == 0 ? bits : booleOf(op, result, bits);
+    }
+    return makeInt(static_cast<int32_t>(result));
+}
+
+constexpr int32_t kBooleAnd = 1;
+constexpr int32_t kBooleOr = 7;
+constexpr int kIntBits = 32;
+
 } // namespace
 
 void registerMathBuiltins() {
@@ -251,6 +283,49 @@ void registerMathBuiltins() {
             undefinedFor(a[0]);
         }
         return makeReal(std::log(numberOf(a[0])));
+    });
+    def(L"LOGAND", [](Args& a) { return bitwise(a, kBooleAnd); });
+    def(L"LOGIOR", [](Args& a) { return bitwise(a, kBooleOr); });
+    def(L"BOOLE", [](Args& a) {
+        checkArity(a, 2, SIZE_MAX);
+        int32_t op = intArg(a[0]);
+        if (op < 0 || op > 15) {
+            throw LispError(L"bad argument value: " + std::to_wstring(op));
+        }
+        Args operands(a.begin() + 1, a.end());
+        return bitwise(operands, op);
+    });
+    def(L"~", [](Args& a) {
+        checkArity(a, 1, 1);
+        return makeInt(~intArg(a[0]));
+    });
+    // Zeros come in from either side; bits shifted out are lost.
+    def(L"LSH", [](Args& a) {
+        checkArity(a, 0, 2);
+        auto bits = static_cast<uint32_t>(a.empty() ? 0 : intArg(a[0]));
+        int32_t shift = a.size() == 2 ? intArg(a[1]) : 0;
+        if (shift >= kIntBits || shift <= -kIntBits) {
+            bits = 0;
+        } else if (shift > 0) {
+            bits <<= shift;
+        } else {
+            bits >>= -shift;
+        }
+        return makeInt(static_cast<int32_t>(bits));
+    });
+    def(L"GCD", [](Args& a) {
+        checkArity(a, 2, 2);
+        int64_t x = intArg(a[0]);
+        int64_t y = intArg(a[1]);
+        if (x <= 0 || y <= 0) {
+            throw LispError(L"bad argument value: positive: " + std::to_wstring(x <= 0 ? x : y));
+        }
+        while (y != 0) {
+            int64_t r = x % y;
+            x = y;
+            y = r;
+        }
+        return makeInt(static_cast<int32_t>(x));
     });
     def(L"ATAN", [](Args& a) {
         checkArity(a, 1, 2);

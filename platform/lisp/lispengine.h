@@ -88,6 +88,14 @@ double numberArg(const Value& v);
 const std::wstring& stringArg(const Value& v);
 bool equalValues(const Value& a, const Value& b, double fuzz, int depth = 0);
 
+// A point argument: a list of two or three numbers; "bad argument type: 2D/3D point" else.
+struct Point {
+    double x = 0, y = 0, z = 0;
+    bool is3d = false;
+};
+Point pointArg(const Value& v);
+Value pointValue(const Point& p); // a list of two or three reals
+
 // Result buffers to values: every element of a chain, as LISP sees it.
 Args valuesOfChain(const resbuf* chain);
 // A value appended to a chain as the bridge hands arguments to a module.
@@ -111,6 +119,8 @@ void registerMathBuiltins();
 void registerTextBuiltins();
 void registerFileBuiltins();
 void registerUnitBuiltins();
+void registerGeometryBuiltins();
+void registerHostBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp
