@@ -317,6 +317,7 @@ void ensureBuiltins() {
         registerUnitBuiltins();
         registerGeometryBuiltins();
         registerHostBuiltins();
+        registerVlBuiltins();
     }
 }
 

@@ -101,6 +101,9 @@ Args valuesOfChain(const resbuf* chain);
 // A value appended to a chain as the bridge hands arguments to a module.
 void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth = 0);
 
+// wcmatch: whether the text matches the wildcard pattern.
+bool wildcardMatch(const std::wstring& text, const std::wstring& pattern);
+
 // The one line an error prints, on a line of its own.
 void printErrorLine(const std::wstring& message);
 
@@ -121,6 +124,7 @@ void registerFileBuiltins();
 void registerUnitBuiltins();
 void registerGeometryBuiltins();
 void registerHostBuiltins();
+void registerVlBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp

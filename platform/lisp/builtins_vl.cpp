@@ -1,0 +1,465 @@
+// The vl- list and string functions, sorting, wcmatch and catching errors as values.
+#include "lisp/lispengine.h"
+#include "lisp/lispstate.h"
+
+#include <climits>
+#include <cwctype>
+#include <filesystem>
+
+namespace lisp {
+namespace {
+
+void def(const std::wstring& name, Builtin fn) {
+    defineBuiltin(name, makeSubr(name, std::move(fn)));
+}
+
+Value boolValue(bool b) {
+    return b ? symT() : nullptr;
+}
+
+Args elementsOf(const Value& list) {
+    Args out;
+    Value cell = list;
+    for (; isCons(cell); cell = cell->cdr) {
+        out.push_back(cell->car);
+    }
+    if (cell) {
+        badArgument(L"listp", list);
+    }
+    return out;
+}
+
+bool holds(const Value& fn, const Value& item) {
+    Args args{item};
+    return applyFunction(fn, args) != nullptr;
+}
+
+bool before(const Value& less, const Value& a, const Value& b) {
+    Args args{a, b};
+    return applyFunction(less, args) != nullptr;
+}
+
+// A stable merge sort of positions by a LISP predicate. It only ever compares within the
+// bounds, whatever the predicate answers, so an inconsistent one gives some order, never a
+// fault.
+std::vector<size_t> sortedPositions(const Args& items, const Value& less) {
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::vector<size_t> merged(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+        for (size_t start = 0; start < order.size(); start += 2 * width) {
+            size_t middle = std::min(start + width, order.size());
+            size_t end = std::min(start + 2 * width, order.size());
+            size_t left = start;
+            size_t right = middle;
+            size_t out = start;
+            while (left < middle && right < end) {
+                merged[out++] = before(less, items[order[right]], items[order[left]])
+                                    ? order[right++]
+                                    : order[left++];
+            }
+            while (left < middle) {
+                merged[out++] = order[left++];
+            }
+            while (right < end) {
+                merged[out++] = order[right++];
+            }
+        }
+        order.swap(merged);
+    }
+    return order;
+}
+
+// Same integers and same symbols are one value to vl-sort, which keeps one of them.
+bool sameAtom(const Value& a, const Value& b) {
+    if (isType(a, Type::Int) && isType(b, Type::Int)) {
+        return a->integer == b->integer;
+    }
+    if (isType(a, Type::Sym) && isType(b, Type::Sym)) {
+        return a->text == b->text;
+    }
+    return a == b;
+}
+
+int32_t indexArg(const Args& a, size_t index, int32_t fallback = 0) {
+    if (a.size() <= index || !a[index]) {
+        return fallback;
+    }
+    int32_t value = intArg(a[index]);
+    if (value < 0) {
+        throw LispError(L"bad argument value: non-negative: " + std::to_wstring(value));
+    }
+    return value;
+}
+
+size_t position(int32_t index) {
+    return static_cast<size_t>(index);
+}
+
+// Characters to trim: a string of them.
+std::wstring trimmedText(const std::wstring& set, const std::wstring& text, bool left,
+                         bool right) {
+    size_t first = left ? text.find_first_not_of(set) : 0;
+    if (first == std::wstring::npos) {
+        return L"";
+    }
+    size_t last = right ? text.find_last_not_of(set) : text.size() - 1;
+    return text.empty() ? text : text.substr(first, last - first + 1);
+}
+
+int32_t lengthOf(size_t n) {
+    return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX));
+}
+
+Value indexValue(size_t found) {
+    return found == std::wstring::npos ? nullptr : makeInt(lengthOf(found));
+}
+
+wchar_t characterArg(const Value& v) {
+    int32_t code = intArg(v);
+    if (code < 0 || code > 0x10FFFF) {
+        throw LispError(L"bad argument value: character code: " + std::to_wstring(code));
+    }
+    return static_cast<wchar_t>(code);
+}
+
+int compareNoCase(const std::wstring& a, const std::wstring& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        wint_t x = std::towupper(a[i]);
+        wint_t y = std::towupper(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+Value catchAllError(const std::wstring& message) {
+    auto v = std::make_shared<Object>(Type::CatchAllError);
+    v->text = message;
+    return v;
+}
+
+std::filesystem::path pathArg(const Value& v) {
+    return std::filesystem::path(narrow(stringArg(v)));
+}
+
+void registerListFunctions() {
+    def(L"VL-SORT", [](Args& a) {
+        checkArity(a, 2, 2);
+        Args items = elementsOf(a[0]);
+        Value less = functionOf(a[1]);
+        Args sorted;
+        for (size_t i : sortedPositions(items, less)) {
+            if (sorted.empty() || !sameAtom(sorted.back(), items[i])) {
+                sorted.push_back(items[i]);
+            }
+        }
+        return makeList(sorted);
+    });
+    def(L"VL-SORT-I", [](Args& a) {
+        checkArity(a, 2, 2);
+        Args items = elementsOf(a[0]);
+        Args positions;
+        for (size_t i : sortedPositions(items, functionOf(a[1]))) {
+            positions.push_back(makeInt(lengthOf(i)));
+        }
+        return makeList(positions);
+    });
+    def(L"ACAD_STRLSORT", [](Args& a) {
+        checkArity(a, 1, 1);
+        Args items = elementsOf(a[0]);
+        for (const auto& item : items) {
+            stringArg(item);
+        }
+        std::stable_sort(items.begin(), items.end(), [](const Value& x, const Value& y) {
+            int order = compareNoCase(x->text, y->text);
+            return order != 0 ? order < 0 : x->text < y->text;
+        });
+        return makeList(items);
+    });
+    def(L"VL-POSITION", [](Args& a) {
+        checkArity(a, 2, 2);
+        Args items = elementsOf(a[1]);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (equalValues(a[0], items[i], 0.0)) {
+                return makeInt(lengthOf(i));
+            }
+        }
+        return Value();
+    });
+    def(L"VL-REMOVE", [](Args& a) {
+        checkArity(a, 2, 2);
+        Args kept;
+        for (const auto& item : elementsOf(a[1])) {
+            if (!equalValues(a[0], item, 0.0)) {
+                kept.push_back(item);
+            }
+        }
+        return makeList(kept);
+    });
+    auto removeIf = [](bool keepWhen) {
+        return [keepWhen](Args& a) {
+            checkArity(a, 2, 2);
+            Value fn = functionOf(a[0]);
+            Args kept;
+            for (const auto& item : elementsOf(a[1])) {
+                if (holds(fn, item) == keepWhen) {
+                    kept.push_back(item);
+                }
+            }
+            return makeList(kept);
+        };
+    };
+    def(L"VL-REMOVE-IF", removeIf(false));
+    def(L"VL-REMOVE-IF-NOT", removeIf(true));
+    auto memberIf = [](bool wanted) {
+        return [wanted](Args& a) {
+            checkArity(a, 2, 2);
+            Value fn = functionOf(a[0]);
+            elementsOf(a[1]);
+            for (Value cell = a[1]; isCons(cell); cell = cell->cdr) {
+                if (holds(fn, cell->car) == wanted) {
+                    return cell;
+                }
+            }
+            return Value();
+        };
+    };
+    def(L"VL-MEMBER-IF", memberIf(true));
+    def(L"VL-MEMBER-IF-NOT", memberIf(false));
+    // vl-some and vl-every take the lists side by side, as mapcar does.
+    auto across = [](bool every) {
+        return [every](Args& a) {
+            checkArity(a, 2, SIZE_MAX);
+            Value fn = functionOf(a[0]);
+            std::vector<Args> lists;
+            size_t shortest = SIZE_MAX;
+            for (size_t i = 1; i < a.size(); ++i) {
+                lists.push_back(elementsOf(a[i]));
+                shortest = std::min(shortest, lists.back().size());
+            }
+            for (size_t k = 0; k < shortest; ++k) {
+                Args args;
+                for (const auto& list : lists) {
+                    args.push_back(list[k]);
+                }
+                Value result = applyFunction(fn, args);
+                if (!every && result) {
+                    return result;
+                }
+                if (every && !result) {
+                    return Value();
+                }
+            }
+            return every ? symT() : Value();
+        };
+    };
+    def(L"VL-SOME", across(false));
+    def(L"VL-EVERY", across(true));
+    def(L"VL-LIST*", [](Args& a) {
+        checkArity(a, 1, SIZE_MAX);
+        Value tail = a.back();
+        return makeList(Args(a.begin(), a.end() - 1), tail);
+    });
+    // nil for a dotted list, which has no proper length.
+    def(L"VL-LIST-LENGTH", [](Args& a) {
+        checkArity(a, 1, 1);
+        size_t n = 0;
+        Value cell = a[0];
+        if (cell && !isCons(cell)) {
+            badArgument(L"listp", cell);
+        }
+        for (; isCons(cell); cell = cell->cdr) {
+            ++n;
+        }
+        return cell ? nullptr : makeInt(lengthOf(n));
+    });
+    def(L"VL-SYMBOLP", [](Args& a) {
+        checkArity(a, 1, 1);
+        return boolValue(isType(a[0], Type::Sym) && !a[0]->text.empty());
+    });
+    def(L"VL-SYMBOL-NAME", [](Args& a) {
+        checkArity(a, 1, 1);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        return makeStr(a[0]->text);
+    });
+    def(L"VL-SYMBOL-VALUE", [](Args& a) {
+        checkArity(a, 1, 1);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        return eval(a[0]);
+    });
+}
+
+void registerStringFunctions() {
+    def(L"WCMATCH", [](Args& a) {
+        checkArity(a, 2, 2);
+        return boolValue(wildcardMatch(stringArg(a[0]), stringArg(a[1])));
+    });
+    def(L"VL-STRING-SEARCH", [](Args& a) {
+        checkArity(a, 2, 3);
+        const std::wstring& pattern = stringArg(a[0]);
+        const std::wstring& text = stringArg(a[1]);
+        size_t from = position(indexArg(a, 2));
+        return from > text.size() ? nullptr : indexValue(text.find(pattern, from));
+    });
+    // Only the first occurrence at or after the start is replaced.
+    def(L"VL-STRING-SUBST", [](Args& a) {
+        checkArity(a, 3, 4);
+        const std::wstring& replacement = stringArg(a[0]);
+        const std::wstring& pattern = stringArg(a[1]);
+        std::wstring text = stringArg(a[2]);
+        size_t from = position(indexArg(a, 3));
+        size_t found = from > text.size() ? std::wstring::npos : text.find(pattern, from);
+        if (found != std::wstring::npos) {
+            text.replace(found, pattern.size(), replacement);
+        }
+        return makeStr(text);
+    });
+    auto trim = [](bool left, bool right) {
+        return [left, right](Args& a) {
+            checkArity(a, 2, 2);
+            return makeStr(trimmedText(stringArg(a[0]), stringArg(a[1]), left, right));
+        };
+    };
+    def(L"VL-STRING-TRIM", trim(true, true));
+    def(L"VL-STRING-LEFT-TRIM", trim(true, false));
+    def(L"VL-STRING-RIGHT-TRIM", trim(false, true));
+    // From the end, the last occurrence at or after the start.
+    def(L"VL-STRING-POSITION", [](Args& a) -> Value {
+        checkArity(a, 2, 4);
+        wchar_t c = characterArg(a[0]);
+        const std::wstring& text = stringArg(a[1]);
+        size_t from = position(indexArg(a, 2));
+        bool fromEnd = a.size() == 4 && a[3];
+        if (from >= text.size()) {
+            return nullptr;
+        }
+        size_t found = fromEnd ? text.rfind(c) : text.find(c, from);
+        return found == std::wstring::npos || found < from ? nullptr : indexValue(found);
+    });
+    // Characters of the source set beyond the end of the destination set stay as they are.
+    def(L"VL-STRING-TRANSLATE", [](Args& a) {
+        checkArity(a, 3, 3);
+        const std::wstring& source = stringArg(a[0]);
+        const std::wstring& destination = stringArg(a[1]);
+        std::wstring text = stringArg(a[2]);
+        for (auto& c : text) {
+            size_t at = source.find(c);
+            if (at != std::wstring::npos && at < destination.size()) {
+                c = destination[at];
+            }
+        }
+        return makeStr(text);
+    });
+    def(L"VL-STRING->LIST", [](Args& a) {
+        checkArity(a, 1, 1);
+        Args codes;
+        for (wchar_t c : stringArg(a[0])) {
+            codes.push_back(makeInt(static_cast<int32_t>(c)));
+        }
+        return makeList(codes);
+    });
+    def(L"VL-LIST->STRING", [](Args& a) {
+        checkArity(a, 1, 1);
+        std::wstring text;
+        for (const auto& code : elementsOf(a[0])) {
+            text += characterArg(code);
+        }
+        return makeStr(text);
+    });
+    def(L"VL-STRING-ELT", [](Args& a) {
+        checkArity(a, 2, 2);
+        const std::wstring& text = stringArg(a[0]);
+        int32_t at = indexArg(a, 1);
+        if (position(at) >= text.size()) {
+            throw LispError(L"bad argument value: position: " + std::to_wstring(at));
+        }
+        return makeInt(static_cast<int32_t>(text[position(at)]));
+    });
+    // The length of the common part of the two strings from the two starts.
+    def(L"VL-STRING-MISMATCH", [](Args& a) {
+        checkArity(a, 2, 5);
+        const std::wstring& first = stringArg(a[0]);
+        const std::wstring& second = stringArg(a[1]);
+        size_t i = position(indexArg(a, 2));
+        size_t j = position(indexArg(a, 3));
+        bool ignoreCase = a.size() == 5 && a[4];
+        size_t n = 0;
+        while (i + n < first.size() && j + n < second.size()) {
+            wchar_t x = first[i + n];
+            wchar_t y = second[j + n];
+            if (ignoreCase ? std::towupper(x) != std::towupper(y) : x != y) {
+                break;
+            }
+            ++n;
+        }
+        return makeInt(lengthOf(n));
+    });
+}
+
+void registerFileNameFunctions() {
+    def(L"VL-FILENAME-BASE", [](Args& a) {
+        checkArity(a, 1, 1);
+        return makeStr(widen(pathArg(a[0]).stem().string()));
+    });
+    def(L"VL-FILENAME-EXTENSION", [](Args& a) -> Value {
+        checkArity(a, 1, 1);
+        std::string extension = pathArg(a[0]).extension().string();
+        return extension.empty() ? nullptr : makeStr(widen(extension));
+    });
+    def(L"VL-FILENAME-DIRECTORY", [](Args& a) {
+        checkArity(a, 1, 1);
+        return makeStr(widen(pathArg(a[0]).parent_path().string()));
+    });
+    def(L"VL-FILE-DIRECTORY-P", [](Args& a) {
+        checkArity(a, 1, 1);
+        std::error_code error;
+        return boolValue(std::filesystem::is_directory(pathArg(a[0]), error));
+    });
+}
+
+void registerCatchFunctions() {
+    // An error inside becomes the value: the evaluation goes on, *error* is not called.
+    def(L"VL-CATCH-ALL-APPLY", [](Args& a) {
+        checkArity(a, 2, 2);
+        try {
+            CatchBoundary catcher;
+            Value fn = functionOf(a[0]);
+            Args args = elementsOf(a[1]);
+            return applyFunction(fn, args);
+        } catch (const LispError& e) {
+            forgetUnwoundFrames();
+            return catchAllError(e.text);
+        }
+    });
+    def(L"VL-CATCH-ALL-ERROR-P", [](Args& a) {
+        checkArity(a, 1, 1);
+        return boolValue(isType(a[0], Type::CatchAllError));
+    });
+    def(L"VL-CATCH-ALL-ERROR-MESSAGE", [](Args& a) {
+        checkArity(a, 1, 1);
+        if (!isType(a[0], Type::CatchAllError)) {
+            badArgument(L"vl-catch-all-apply-error", a[0]);
+        }
+        return makeStr(a[0]->text);
+    });
+}
+
+} // namespace
+
+void registerVlBuiltins() {
+    registerListFunctions();
+    registerStringFunctions();
+    registerFileNameFunctions();
+    registerCatchFunctions();
+}
+
+} // namespace lisp
