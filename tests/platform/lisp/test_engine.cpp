@@ -6,21 +6,9 @@
 
 namespace {
 
-struct Case {
-    const wchar_t* program;
-    const wchar_t* value;         // prin1 of the last value
-    const wchar_t* printed = L""; // what the program wrote on the command line
-};
+using Case = LispCase;
 
-class LispEngine : public LispTest {
-protected:
-    void check(const Case* begin, const Case* end) {
-        for (const Case* c = begin; c != end; ++c) {
-            EXPECT_EQ(run(c->program), c->value) << c->program;
-            EXPECT_EQ(output(), c->printed) << c->program;
-        }
-    }
-};
+class LispEngine : public LispTest {};
 
 } // namespace
 
