@@ -111,6 +111,22 @@ void registerHostBuiltins() {
         acedAlert(stringArg(a[0]).c_str());
         return Value();
     });
+    def(L"TEXTSCR", [](Args& a) {
+        checkArity(a, 0, 0);
+        acedTextScr();
+        return Value();
+    });
+    def(L"GRAPHSCR", [](Args& a) {
+        checkArity(a, 0, 0);
+        acedGraphScr();
+        return Value();
+    });
+    // The variables of the process environment.
+    def(L"GETENV", [](Args& a) -> Value {
+        checkArity(a, 1, 1);
+        const char* value = std::getenv(narrow(stringArg(a[0])).c_str());
+        return value ? makeStr(widen(value)) : nullptr;
+    });
     // The object model is always there; loading it changes nothing.
     def(L"VL-LOAD-COM", [](Args& a) {
         checkArity(a, 0, 0);

@@ -249,6 +249,22 @@ void registerCoreBuiltins() {
         checkArity(a, 1, 1);
         return eval(a[0]);
     });
+    def(L"DEFUN-Q-LIST-REF", [](Args& a) {
+        checkArity(a, 1, 1);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        return lookupGlobal(a[0]->text);
+    });
+    def(L"DEFUN-Q-LIST-SET", [](Args& a) {
+        checkArity(a, 2, 2);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        listArg(a[1]);
+        setGlobal(a[0]->text, a[1]);
+        return a[0];
+    });
     def(L"SET", [](Args& a) {
         checkArity(a, 2, 2);
         if (!isType(a[0], Type::Sym)) {

@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cwctype>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace lisp {
 namespace {
@@ -405,24 +408,145 @@ void registerStringFunctions() {
     });
 }
 
+// File names as the programs write them: "\" separates folders as well as "/".
+size_t nameStart(const std::wstring& path) {
+    size_t separator = path.find_last_of(L"/\\");
+    return separator == std::wstring::npos ? 0 : separator + 1;
+}
+
+// Where the extension of the last name starts; npos when there is none.
+size_t extensionStart(const std::wstring& path) {
+    size_t start = nameStart(path);
+    size_t dot = path.rfind(L'.');
+    return dot == std::wstring::npos || dot <= start ? std::wstring::npos : dot;
+}
+
+// A folder listing's pattern: "*" and "?" as wildcards, letters of either case.
+bool listedName(const std::wstring& name, const std::wstring& pattern) {
+    if (pattern == L"*.*") {
+        return true;
+    }
+    std::wstring escaped;
+    for (wchar_t c : pattern) {
+        if (c != L'*' && c != L'?') {
+            escaped += L'`';
+        }
+        escaped += static_cast<wchar_t>(std::towupper(c));
+    }
+    return wildcardMatch(upperCase(name), escaped);
+}
+
+Value listFolder(const Args& a) {
+    namespace fs = std::filesystem;
+    fs::path folder = a.empty() || !a[0] ? fs::path(".") : pathArg(a[0]);
+    std::wstring pattern = a.size() > 1 && a[1] ? stringArg(a[1]) : L"*.*";
+    int32_t kinds = a.size() > 2 && a[2] ? intArg(a[2]) : 0; // -1 folders, 1 files, 0 both
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        return nullptr;
+    }
+    std::vector<std::wstring> names;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        bool isFolder = it->is_directory(error);
+        if ((kinds < 0 && !isFolder) || (kinds > 0 && isFolder)) {
+            continue;
+        }
+        std::wstring name = widen(it->path().filename().string());
+        if (listedName(name, pattern)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    Args values;
+    for (const auto& name : names) {
+        values.push_back(makeStr(name));
+    }
+    return makeList(values);
+}
+
 void registerFileNameFunctions() {
     def(L"VL-FILENAME-BASE", [](Args& a) {
         checkArity(a, 1, 1);
-        return makeStr(widen(pathArg(a[0]).stem().string()));
+        const std::wstring& path = stringArg(a[0]);
+        size_t start = nameStart(path);
+        size_t dot = extensionStart(path);
+        return makeStr(path.substr(start, dot == std::wstring::npos ? dot : dot - start));
     });
     def(L"VL-FILENAME-EXTENSION", [](Args& a) -> Value {
         checkArity(a, 1, 1);
-        std::string extension = pathArg(a[0]).extension().string();
-        return extension.empty() ? nullptr : makeStr(widen(extension));
+        const std::wstring& path = stringArg(a[0]);
+        size_t dot = extensionStart(path);
+        return dot == std::wstring::npos ? nullptr : makeStr(path.substr(dot));
     });
     def(L"VL-FILENAME-DIRECTORY", [](Args& a) {
         checkArity(a, 1, 1);
-        return makeStr(widen(pathArg(a[0]).parent_path().string()));
+        const std::wstring& path = stringArg(a[0]);
+        size_t start = nameStart(path);
+        return makeStr(path.substr(0, start == 0 ? 0 : start - 1));
     });
     def(L"VL-FILE-DIRECTORY-P", [](Args& a) {
         checkArity(a, 1, 1);
         std::error_code error;
         return boolValue(std::filesystem::is_directory(pathArg(a[0]), error));
+    });
+    def(L"VL-DIRECTORY-FILES", [](Args& a) {
+        checkArity(a, 0, 3);
+        return listFolder(a);
+    });
+    def(L"VL-FILE-SIZE", [](Args& a) -> Value {
+        checkArity(a, 1, 1);
+        std::error_code error;
+        std::filesystem::path path = pathArg(a[0]);
+        if (std::filesystem::is_directory(path, error)) {
+            return makeInt(0);
+        }
+        auto size = std::filesystem::file_size(path, error);
+        return error ? nullptr : makeInt(lengthOf(static_cast<size_t>(size)));
+    });
+    def(L"VL-FILE-DELETE", [](Args& a) {
+        checkArity(a, 1, 1);
+        std::error_code error;
+        std::filesystem::path path = pathArg(a[0]);
+        return boolValue(std::filesystem::is_regular_file(path, error) &&
+                         std::filesystem::remove(path, error));
+    });
+    // Never over an existing file, as on the original.
+    def(L"VL-FILE-RENAME", [](Args& a) {
+        checkArity(a, 2, 2);
+        std::error_code error;
+        std::filesystem::path from = pathArg(a[0]);
+        std::filesystem::path to = pathArg(a[1]);
+        if (!std::filesystem::exists(from, error) || std::filesystem::exists(to, error)) {
+            return Value();
+        }
+        std::filesystem::rename(from, to, error);
+        return boolValue(!error);
+    });
+    // The number of bytes copied; nil when the target exists (unless appending) or fails.
+    def(L"VL-FILE-COPY", [](Args& a) -> Value {
+        checkArity(a, 2, 3);
+        std::filesystem::path from = pathArg(a[0]);
+        std::filesystem::path to = pathArg(a[1]);
+        bool append = a.size() == 3 && a[2];
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(from, error) ||
+            (!append && std::filesystem::exists(to, error))) {
+            return nullptr;
+        }
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, append ? std::ios::binary | std::ios::app : std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::string data = bytes.str();
+        out << data;
+        out.flush();
+        return in && out ? makeInt(lengthOf(data.size())) : nullptr;
+    });
+    def(L"VL-MKDIR", [](Args& a) {
+        checkArity(a, 1, 1);
+        std::error_code error;
+        return boolValue(std::filesystem::create_directory(pathArg(a[0]), error));
     });
 }
 

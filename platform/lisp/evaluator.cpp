@@ -181,6 +181,22 @@ Value formDefun(const Value& args) {
     return args->car;
 }
 
+// A function kept as its list, ((params) body ...), so programs can read and extend it.
+Value formDefunQ(const Value& args) {
+    if (!isCons(args) || !isCons(args->cdr)) {
+        throw LispError(L"too few arguments");
+    }
+    const std::wstring& name = symbolName(args->car);
+    makeLambda(name, args->cdr); // the parameter list is checked now, not at the first call
+    setGlobal(name, args->cdr);
+    return args->car;
+}
+
+// (params) body ... as defun-q keeps it: a list whose first element is a list or nil.
+bool isListFunction(const Value& v) {
+    return isCons(v) && (!v->car || isCons(v->car));
+}
+
 Value formLambda(const Value& args) {
     return makeLambda(L"", args);
 }
@@ -276,6 +292,7 @@ const std::unordered_map<std::wstring, SpecialForm>& specialForms() {
     static const std::unordered_map<std::wstring, SpecialForm> forms = {
         {L"QUOTE", formQuote},   {L"FUNCTION", formFunction}, {L"SETQ", formSetq},
         {L"DEFUN", formDefun},   {L"LAMBDA", formLambda},     {L"IF", formIf},
+        {L"DEFUN-Q", formDefunQ},
         {L"COND", formCond},     {L"PROGN", formProgn},       {L"WHILE", formWhile},
         {L"REPEAT", formRepeat}, {L"FOREACH", formForeach},   {L"AND", formAnd},
         {L"OR", formOr},
@@ -305,6 +322,9 @@ Value functionNamed(const std::wstring& name) {
         if (special != specialForms().end()) {
             return specialFormAsFunction(name, special->second);
         }
+    }
+    if (isListFunction(fn)) {
+        return makeLambda(name, fn);
     }
     if (!isFunction(fn)) {
         throw LispError(L"no function definition: " + name);

@@ -91,6 +91,28 @@ TEST_F(LispFiles, MisusedFilesAreErrors) {
     });
 }
 
+TEST_F(LispFiles, FoldersAndFilesAreListedCopiedRenamedAndDeleted) {
+    std::ofstream(m_folder / "a.lsp") << "12345";
+    std::ofstream(m_folder / "B.LSP") << "x";
+    std::ofstream(m_folder / "c.txt") << "";
+    check({
+        {L"(list (vl-directory-files \".\" \"*.lsp\" 1) (vl-directory-files nil \"*.*\" -1) "
+         L"(vl-directory-files \"nowhere\"))",
+         L"((\"B.LSP\" \"a.lsp\") (\"support\") nil)"},
+        {L"(list (vl-file-size \"a.lsp\") (vl-file-size \"support\") (vl-file-size \"none\") "
+         L"(vl-file-directory-p \"support\") (vl-file-directory-p \"a.lsp\"))",
+         L"(5 0 nil T nil)"},
+        {L"(list (vl-file-copy \"a.lsp\" \"d.lsp\") (vl-file-copy \"a.lsp\" \"d.lsp\") "
+         L"(vl-file-copy \"B.LSP\" \"d.lsp\" t) (vl-file-size \"d.lsp\"))",
+         L"(5 nil 1 6)"},
+        {L"(list (vl-file-rename \"d.lsp\" \"a.lsp\") (vl-file-rename \"d.lsp\" \"e.lsp\") "
+         L"(vl-file-delete \"e.lsp\") (vl-file-delete \"e.lsp\") (vl-mkdir \"new\") (vl-mkdir "
+         L"\"new\"))",
+         L"(nil T T nil T nil)"},
+    });
+    EXPECT_EQ(contents(m_folder / "a.lsp"), "12345");
+}
+
 TEST_F(LispFiles, FindfileLooksInTheCurrentFolderThenTheSupportFolders) {
     std::ofstream(m_folder / "here.lsp") << "'here\n";
     std::ofstream(m_folder / "support" / "tools.lsp") << "(defun tool () 'from-support)\n";

@@ -198,6 +198,23 @@ TEST_F(LispLibrary, VlStringFunctions) {
         {L"(list (vl-filename-base \"/a/b/duct.lsp\") (vl-filename-extension \"duct.lsp\") "
          L"(vl-filename-extension \"duct\") (vl-filename-directory \"/a/b/duct.lsp\"))",
          L"(\"duct\" \".lsp\" nil \"/a/b\")"},
+        // Programs written for the original separate folders with backslashes.
+        {L"(list (vl-filename-base \"C:\\\\work\\\\plan.v1.dwg\") (vl-filename-directory "
+         L"\"C:\\\\work\\\\plan.dwg\") (vl-filename-extension \"a.b\\\\c\") (vl-filename-base "
+         L"\".hidden\") (vl-filename-directory \"plan.dwg\"))",
+         L"(\"plan.v1\" \"C:\\\\work\" nil \".hidden\" \"\")"},
+    });
+}
+
+TEST_F(LispLibrary, FunctionsKeptAsLists) {
+    check({
+        {L"(defun-q twice (a) (* a 2)) (list (twice 4) (defun-q-list-ref 'twice))",
+         L"(8 ((A) (* A 2)))"},
+        // The list can be extended, as start-up code does with its own functions.
+        {L"(defun-q-list-set 'twice (append (defun-q-list-ref 'twice) '((+ a 1)))) (twice 4)",
+         L"5"},
+        {L"(defun-q-list-set 'pair '((x) (list x x))) (pair 1)", L"(1 1)"},
+        {L"(defun-q bad (1) 1)", L"ERROR", L"; error: bad argument type: symbolp: 1\n"},
     });
 }
 
@@ -250,7 +267,8 @@ TEST_F(LispLibrary, SystemVariablesThroughTheEditor) {
          L"; error: variable setting rejected: \"screensize\" (1 2)\n"},
         {L"(setvar \"nosuch\" 1)", L"ERROR", L"; error: variable setting rejected: \"nosuch\" 1\n"},
         {L"(getvar 'cmdecho)", L"ERROR", L"; error: bad argument type: stringp: CMDECHO\n"},
-        {L"(list (vl-load-com) (alert \"Checked\"))", L"(nil nil)"},
+        {L"(list (vl-load-com) (alert \"Checked\") (textscr) (graphscr))", L"(nil nil nil nil)"},
+        {L"(list (type (getenv \"PATH\")) (getenv \"QV_SURELY_NOT_SET\"))", L"(STR nil)"},
     });
     ASSERT_FALSE(HostAlerts::instance().shown().empty());
     EXPECT_EQ(HostAlerts::instance().shown().back(), L"Checked");
