@@ -442,9 +442,6 @@ int acedInvoke(const resbuf* request, resbuf** reply) {
             lisp::printErrorLine(std::wstring(request->resval.rstring) + L" failed");
             failed = true;
         }
-        if (failed) {
-            lisp::forgetUnwoundFrames();
-        }
     });
     if (failed) {
         return RTERROR;

@@ -560,7 +560,6 @@ void registerCatchFunctions() {
             Args args = elementsOf(a[1]);
             return applyFunction(fn, args);
         } catch (const LispError& e) {
-            forgetUnwoundFrames();
             return catchAllError(e.text);
         }
     });

@@ -1,11 +1,8 @@
+// Evaluation runs on a thread of its own with a large stack, and checks how much is left.
 #include "lisp/lispengine.h"
 
 #include <exception>
 #include <pthread.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace lisp {
 namespace {
@@ -29,7 +26,6 @@ constexpr size_t kStackReserveBytes = 8 * kMegabyte;
 // the unwinding.
 thread_local const char* t_stackFloor = nullptr;
 thread_local const char* t_stackTop = nullptr;
-thread_local const char* t_stackBottom = nullptr;
 
 bool setStackBoundsOfThisThread(size_t reserve) {
     pthread_attr_t attributes;
@@ -41,8 +37,7 @@ bool setStackBoundsOfThisThread(size_t reserve) {
     bool ok = pthread_attr_getstack(&attributes, &low, &size) == 0 && size > 2 * reserve;
     pthread_attr_destroy(&attributes);
     if (ok) {
-        t_stackBottom = static_cast<const char*>(low);
-        t_stackFloor = t_stackBottom + reserve;
+        t_stackFloor = static_cast<const char*>(low) + reserve;
         t_stackTop = static_cast<const char*>(low) + size;
     }
     return ok;
@@ -91,7 +86,7 @@ void onEvaluationStack(const std::function<void()>& body) {
     }
     // Without a thread of its own, evaluation runs here, on whatever stack this thread has.
     struct Unset {
-        ~Unset() { t_stackFloor = t_stackTop = t_stackBottom = nullptr; }
+        ~Unset() { t_stackFloor = t_stackTop = nullptr; }
     } unset;
     setStackBoundsOfThisThread(kMegabyte);
     body();
@@ -101,17 +96,6 @@ void checkStackReserve() {
     if (t_stackFloor && currentFrame() < t_stackFloor) {
         throw LispError(L"stack overflow", true);
     }
-}
-
-// The sanitizer clears the marks of frames that a throw leaves behind only when they span
-// less than 64 MB; deeper unwinding would leave stale marks under the frames to come.
-__attribute__((noinline)) void forgetUnwoundFrames() {
-#if defined(__SANITIZE_ADDRESS__)
-    const char* below = currentFrame() - 1024;
-    if (t_stackBottom && below > t_stackBottom) {
-        __asan_unpoison_memory_region(t_stackBottom, static_cast<size_t>(below - t_stackBottom));
-    }
-#endif
 }
 
 bool stackMostlyFree() {

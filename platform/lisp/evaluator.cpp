@@ -558,7 +558,6 @@ template <class Body> LispOutcome protectedRun(Body body) {
         } catch (...) {
             failure = L"unexpected failure in evaluation";
         }
-        lisp::forgetUnwoundFrames();
         outcome.ok = false;
         outcome.error = failure;
         if (!reported) {

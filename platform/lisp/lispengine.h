@@ -55,10 +55,6 @@ void onEvaluationStack(const std::function<void()>& body);
 void checkStackReserve();
 bool stackMostlyFree();
 
-// After an error that unwound the evaluation stack and was caught on it: the sanitizer's
-// marks of the unwound frames are cleared (it leaves them when the unwinding is very deep).
-void forgetUnwoundFrames();
-
 // One evaluation started by the host or a module: errors inside it go to *error*.
 class EvaluationScope {
 public:
