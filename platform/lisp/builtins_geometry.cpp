@@ -40,10 +40,10 @@ bool intersection(const Point& a, const Point& b, const Point& c, const Point& d
                          std::max(1.0, std::sqrt(wx * wx + wy * wy + wz * wz))) {
         return false;
     }
-    const double s = ((wy * vz - wz * vy) * nx + (wz * vx - wx * vz) * ny +
-                      (wx * vy - wy * vx) * nz) / nn;
-    const double t = ((wy * uz - wz * uy) * nx + (wz * ux - wx * uz) * ny +
-                      (wx * uy - wy * ux) * nz) / nn;
+    const double s =
+        ((wy * vz - wz * vy) * nx + (wz * vx - wx * vz) * ny + (wx * vy - wy * vx) * nz) / nn;
+    const double t =
+        ((wy * uz - wz * uy) * nx + (wz * ux - wx * uz) * ny + (wx * uy - wy * ux) * nz) / nn;
     constexpr double kEnds = 1e-12;
     if (onSegments && (s < -kEnds || s > 1 + kEnds || t < -kEnds || t > 1 + kEnds)) {
         return false;

@@ -100,8 +100,7 @@ void registerHostBuiltins() {
         ads_point out = {0, 0, 0};
         int displacement = a.size() == 4 && a[3] ? 1 : 0;
         if (acedTrans(in, &from, &to, displacement, out) != RTNORM) {
-            const Value& bad = from.restype == RTNONE ? a[1] : to.restype == RTNONE ? a[2]
-                                                                                    : a[1];
+            const Value& bad = from.restype == RTNONE ? a[1] : to.restype == RTNONE ? a[2] : a[1];
             throw LispError(L"bad argument value: coordinate system: " + prin1Text(bad));
         }
         return pointValue({out[0], out[1], out[2], true});

@@ -2,9 +2,9 @@
 #include "lisp/lispengine.h"
 #include "lisp/lispstate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwctype>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,8 +102,7 @@ size_t position(int32_t index) {
 }
 
 // Characters to trim: a string of them.
-std::wstring trimmedText(const std::wstring& set, const std::wstring& text, bool left,
-                         bool right) {
+std::wstring trimmedText(const std::wstring& set, const std::wstring& text, bool left, bool right) {
     size_t first = left ? text.find_first_not_of(set) : 0;
     if (first == std::wstring::npos) {
         return L"";

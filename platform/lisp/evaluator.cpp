@@ -290,12 +290,13 @@ RECURSIVE_FRAME Value formOr(const Value& args) {
 
 const std::unordered_map<std::wstring, SpecialForm>& specialForms() {
     static const std::unordered_map<std::wstring, SpecialForm> forms = {
-        {L"QUOTE", formQuote},   {L"FUNCTION", formFunction}, {L"SETQ", formSetq},
-        {L"DEFUN", formDefun},   {L"LAMBDA", formLambda},     {L"IF", formIf},
-        {L"DEFUN-Q", formDefunQ},
-        {L"COND", formCond},     {L"PROGN", formProgn},       {L"WHILE", formWhile},
-        {L"REPEAT", formRepeat}, {L"FOREACH", formForeach},   {L"AND", formAnd},
-        {L"OR", formOr},
+        {L"QUOTE", formQuote},    {L"FUNCTION", formFunction},
+        {L"SETQ", formSetq},      {L"DEFUN", formDefun},
+        {L"LAMBDA", formLambda},  {L"IF", formIf},
+        {L"DEFUN-Q", formDefunQ}, {L"COND", formCond},
+        {L"PROGN", formProgn},    {L"WHILE", formWhile},
+        {L"REPEAT", formRepeat},  {L"FOREACH", formForeach},
+        {L"AND", formAnd},        {L"OR", formOr},
     };
     return forms;
 }

@@ -189,8 +189,7 @@ std::wstring architecturalText(double value, int bits) {
     if (feet != 0 && wholeInches == 0 && numerator != 0) {
         inches = L"0 " + inches;
     }
-    return feetAndInches(value < 0 && count != 0, fixedText(feet, 0), feet == 0, inches,
-                         rest == 0);
+    return feetAndInches(value < 0 && count != 0, fixedText(feet, 0), feet == 0, inches, rest == 0);
 }
 
 std::wstring fractionalText(double value, int bits) {

@@ -46,12 +46,12 @@ protected:
 
 TEST_F(LispFiles, LinesWrittenAreReadBack) {
     check({
-        {L"(setq f (open \"notes.txt\" \"w\")) (list (type f) f)",
-         L"(FILE #<FILE \"notes.txt\">)"},
+        {L"(setq f (open \"notes.txt\" \"w\")) (list (type f) f)", L"(FILE #<FILE \"notes.txt\">)"},
         {L"(write-line \"first\" f) (princ 'second f) (prin1 \"third\" f) (print 4 f) "
          L"(write-char 9731 f) (close f)",
          L"nil"},
-        {L"(setq f (open \"notes.txt\" \"a\")) (write-line \"" L"\u00e9t\u00e9\" f) (close f)",
+        {L"(setq f (open \"notes.txt\" \"a\")) (write-line \""
+         L"\u00e9t\u00e9\" f) (close f)",
          L"nil"},
         {L"(setq f (open \"notes.txt\" \"r\") lines nil)"
          L"(while (setq line (read-line f)) (setq lines (cons line lines)))"

@@ -89,7 +89,8 @@ TEST_F(LispLibrary, DistofAndAngtofReadWhatTheFormattersWrite) {
         {L"(list (distof \"1.7500E+01\" 1) (distof \"17.50\" 2) (distof \"1'-5.50\\\"\" 3) "
          L"(distof \"1'-5 1/2\\\"\" 4) (distof \"17 1/2\" 5) (distof \" 17.5 \"))",
          L"(17.5 17.5 17.5 17.5 17.5 17.5)"},
-        {L"(list (distof \"2'\" 4) (distof \"-2'6\\\"\" 3) (distof \"1/2\\\"\" 4) (distof \"3-1/4\" "
+        {L"(list (distof \"2'\" 4) (distof \"-2'6\\\"\" 3) (distof \"1/2\\\"\" 4) (distof "
+         L"\"3-1/4\" "
          L"5) (distof \"6\" 4))",
          L"(24.0 -30.0 0.5 3.25 6.0)"},
         {L"(list (distof \"abc\") (distof \"\") (distof \"1'-x\" 4) (distof \"1/0\" 5) (distof "
@@ -183,13 +184,15 @@ TEST_F(LispLibrary, VlStringFunctions) {
         {L"(list (vl-string-position (ascii \"z\") \"azbdc az\") (vl-string-position 122 \"azbdc "
          L"az\" 2) (vl-string-position 122 \"azbdc az\" nil t) (vl-string-position 122 \"abc\"))",
          L"(1 7 7 nil)"},
-        {L"(list (vl-string-translate \"abc\" \"123\" \"aabbcd\") (vl-string-translate \"ab\" \"1\" "
+        {L"(list (vl-string-translate \"abc\" \"123\" \"aabbcd\") (vl-string-translate \"ab\" "
+         L"\"1\" "
          L"\"abab\"))",
          L"(\"11223d\" \"1b1b\")"},
         {L"(list (vl-string->list \"ab\") (vl-list->string '(72 105)) (vl-list->string nil) "
          L"(vl-string-elt \"abc\" 1))",
          L"((97 98) \"Hi\" \"\" 98)"},
-        {L"(list (vl-string-mismatch \"VL-FUN\" \"VL-VAR\") (vl-string-mismatch \"abc\" \"ABC\" 0 0 "
+        {L"(list (vl-string-mismatch \"VL-FUN\" \"VL-VAR\") (vl-string-mismatch \"abc\" \"ABC\" 0 "
+         L"0 "
          L"t) (vl-string-mismatch \"xab\" \"ab\" 1 0))",
          L"(3 3 2)"},
         {L"(vl-string-elt \"abc\" 3)", L"ERROR", L"; error: bad argument value: position: 3\n"},
@@ -220,8 +223,7 @@ TEST_F(LispLibrary, FunctionsKeptAsLists) {
 
 TEST_F(LispLibrary, BitsAndAccessors) {
     check({
-        {L"(list (logand 7 12) (logand 7 12 4) (logior 1 2 4) (logand) (logior))",
-         L"(4 4 7 0 0)"},
+        {L"(list (logand 7 12) (logand 7 12 4) (logior 1 2 4) (logand) (logior))", L"(4 4 7 0 0)"},
         {L"(list (lsh 2 1) (lsh 2 -1) (lsh 1 31) (lsh -1 -1) (lsh 5 32) (lsh 16384 1))",
          L"(4 1 -2147483648 2147483647 0 32768)"},
         {L"(list (boole 1 12 5) (boole 6 6 5) (boole 7 8 5) (boole 8 0 0) (boole 2 12 6) (~ 5))",
@@ -240,8 +242,7 @@ TEST_F(LispLibrary, ReadEvalApply) {
     check({
         {L"(list (read \"abc def\") (read \"\") (read \"  (1 \\\"x\\\" . 2.5)\"))",
          L"(ABC nil (1 \"x\" . 2.5))"},
-        {L"(setq v 3) (list (eval 'v) (eval 4) (eval ''v) (eval (list '+ 'v 1)))",
-         L"(3 4 V 4)"},
+        {L"(setq v 3) (list (eval 'v) (eval 4) (eval ''v) (eval (list '+ 'v 1)))", L"(3 4 V 4)"},
         {L"(list (apply '+ '(1 2 3)) (apply '(lambda (a b) (- a b)) '(5 2)) (apply 'list nil))",
          L"(6 3 nil)"},
         // Special forms can be applied like functions.
