@@ -11,10 +11,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Lines closer to parallel than this have no intersection, as with the host's own tests.
 constexpr double kParallelTolerance = 1e-10;
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 Value angleValue(double radians) {
     double angle = std::fmod(radians, 2 * kPi);
     return makeReal(angle < 0 ? angle + 2 * kPi : angle);
@@ -80,7 +76,7 @@ Point pointArg(const Value& v) {
 
 void registerGeometryBuiltins() {
     // With either point flat, the distance is measured in the plane.
-    def(L"DISTANCE", [](Args& a) {
+    defineFunction(L"DISTANCE", [](Args& a) {
         checkArity(a, 2, 2);
         Point p = pointArg(a[0]);
         Point q = pointArg(a[1]);
@@ -88,13 +84,13 @@ void registerGeometryBuiltins() {
         return makeReal(std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + dz * dz));
     });
     // In the plane of the current construction, measured counter-clockwise from the x axis.
-    def(L"ANGLE", [](Args& a) {
+    defineFunction(L"ANGLE", [](Args& a) {
         checkArity(a, 2, 2);
         Point p = pointArg(a[0]);
         Point q = pointArg(a[1]);
         return angleValue(std::atan2(q.y - p.y, q.x - p.x));
     });
-    def(L"POLAR", [](Args& a) {
+    defineFunction(L"POLAR", [](Args& a) {
         checkArity(a, 3, 3);
         Point p = pointArg(a[0]);
         double angle = numberArg(a[1]);
@@ -104,7 +100,7 @@ void registerGeometryBuiltins() {
         return pointValue(p);
     });
     // With a fifth argument of nil the lines are taken as endless.
-    def(L"INTERS", [](Args& a) {
+    defineFunction(L"INTERS", [](Args& a) {
         checkArity(a, 4, 5);
         Point p[4];
         bool flat = false;

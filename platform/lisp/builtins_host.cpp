@@ -10,10 +10,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 [[noreturn]] void settingRejected(const std::wstring& name, const Value& v) {
     throw LispError(L"variable setting rejected: " + prin1Text(makeStr(name)) + L" " +
                     prin1Text(v));
@@ -69,7 +65,7 @@ resbuf systemOf(const Value& v) {
 } // namespace
 
 void registerHostBuiltins() {
-    def(L"GETVAR", [](Args& a) -> Value {
+    defineFunction(L"GETVAR", [](Args& a) -> Value {
         checkArity(a, 1, 1);
         resbuf rb{};
         if (acedGetVar(stringArg(a[0]).c_str(), &rb) != RTNORM) {
@@ -82,7 +78,7 @@ void registerHostBuiltins() {
         }
         return values.empty() ? nullptr : values[0];
     });
-    def(L"SETVAR", [](Args& a) {
+    defineFunction(L"SETVAR", [](Args& a) {
         checkArity(a, 2, 2);
         const std::wstring& name = stringArg(a[0]);
         resbuf rb{};
@@ -91,7 +87,7 @@ void registerHostBuiltins() {
         }
         return a[1];
     });
-    def(L"TRANS", [](Args& a) {
+    defineFunction(L"TRANS", [](Args& a) {
         checkArity(a, 3, 4);
         Point p = pointArg(a[0]);
         resbuf from = systemOf(a[1]);
@@ -105,29 +101,29 @@ void registerHostBuiltins() {
         }
         return pointValue({out[0], out[1], out[2], true});
     });
-    def(L"ALERT", [](Args& a) {
+    defineFunction(L"ALERT", [](Args& a) {
         checkArity(a, 1, 1);
         acedAlert(stringArg(a[0]).c_str());
         return Value();
     });
-    def(L"TEXTSCR", [](Args& a) {
+    defineFunction(L"TEXTSCR", [](Args& a) {
         checkArity(a, 0, 0);
         acedTextScr();
         return Value();
     });
-    def(L"GRAPHSCR", [](Args& a) {
+    defineFunction(L"GRAPHSCR", [](Args& a) {
         checkArity(a, 0, 0);
         acedGraphScr();
         return Value();
     });
     // The variables of the process environment.
-    def(L"GETENV", [](Args& a) -> Value {
+    defineFunction(L"GETENV", [](Args& a) -> Value {
         checkArity(a, 1, 1);
         const char* value = std::getenv(narrow(stringArg(a[0])).c_str());
         return value ? makeStr(widen(value)) : nullptr;
     });
     // The object model is always there; loading it changes nothing.
-    def(L"VL-LOAD-COM", [](Args& a) {
+    defineFunction(L"VL-LOAD-COM", [](Args& a) {
         checkArity(a, 0, 0);
         return Value();
     });

@@ -7,10 +7,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 // 32-bit integers wrap on overflow, as the interpreter's own integers do.
 int32_t wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
@@ -177,17 +173,17 @@ constexpr int kIntBits = 32;
 
 void registerMathBuiltins() {
     defineBuiltin(L"PI", makeReal(3.14159265358979323846));
-    def(L"+", [](Args& a) { return arithmetic(a, Op::Add); });
-    def(L"-", [](Args& a) { return arithmetic(a, Op::Sub); });
-    def(L"*", [](Args& a) { return arithmetic(a, Op::Mul); });
-    def(L"/", [](Args& a) { return arithmetic(a, Op::Div); });
-    def(L"=", [](Args& a) { return comparison(a, Cmp::Eq); });
-    def(L"/=", [](Args& a) { return comparison(a, Cmp::Ne); });
-    def(L"<", [](Args& a) { return comparison(a, Cmp::Lt); });
-    def(L">", [](Args& a) { return comparison(a, Cmp::Gt); });
-    def(L"<=", [](Args& a) { return comparison(a, Cmp::Le); });
-    def(L">=", [](Args& a) { return comparison(a, Cmp::Ge); });
-    def(L"REM", [](Args& a) {
+    defineFunction(L"+", [](Args& a) { return arithmetic(a, Op::Add); });
+    defineFunction(L"-", [](Args& a) { return arithmetic(a, Op::Sub); });
+    defineFunction(L"*", [](Args& a) { return arithmetic(a, Op::Mul); });
+    defineFunction(L"/", [](Args& a) { return arithmetic(a, Op::Div); });
+    defineFunction(L"=", [](Args& a) { return comparison(a, Cmp::Eq); });
+    defineFunction(L"/=", [](Args& a) { return comparison(a, Cmp::Ne); });
+    defineFunction(L"<", [](Args& a) { return comparison(a, Cmp::Lt); });
+    defineFunction(L">", [](Args& a) { return comparison(a, Cmp::Gt); });
+    defineFunction(L"<=", [](Args& a) { return comparison(a, Cmp::Le); });
+    defineFunction(L">=", [](Args& a) { return comparison(a, Cmp::Ge); });
+    defineFunction(L"REM", [](Args& a) {
         checkArity(a, 1, SIZE_MAX);
         Value result = a[0];
         numberArg(result);
@@ -205,33 +201,33 @@ void registerMathBuiltins() {
         }
         return result;
     });
-    def(L"1+", [](Args& a) {
+    defineFunction(L"1+", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(int64_t(a[0]->integer) + 1))
                                        : makeReal(r + 1);
     });
-    def(L"1-", [](Args& a) {
+    defineFunction(L"1-", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(int64_t(a[0]->integer) - 1))
                                        : makeReal(r - 1);
     });
-    def(L"ABS", [](Args& a) {
+    defineFunction(L"ABS", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(std::llabs(a[0]->integer)))
                                        : makeReal(std::fabs(r));
     });
-    def(L"MINUSP", [](Args& a) {
+    defineFunction(L"MINUSP", [](Args& a) {
         checkArity(a, 1, 1);
         return numberArg(a[0]) < 0 ? symT() : nullptr;
     });
-    def(L"ZEROP", [](Args& a) {
+    defineFunction(L"ZEROP", [](Args& a) {
         checkArity(a, 1, 1);
         return numberArg(a[0]) == 0 ? symT() : nullptr;
     });
-    def(L"FIX", [](Args& a) {
+    defineFunction(L"FIX", [](Args& a) {
         checkArity(a, 1, 1);
         double r = std::trunc(numberArg(a[0]));
         // Beyond 32 bits the truncated value stays a real rather than wrapping silently.
@@ -240,20 +236,20 @@ void registerMathBuiltins() {
         }
         return makeReal(r);
     });
-    def(L"FLOAT", [](Args& a) {
+    defineFunction(L"FLOAT", [](Args& a) {
         checkArity(a, 1, 1);
         return makeReal(numberArg(a[0]));
     });
-    def(L"MIN", [](Args& a) { return extreme(a, false); });
-    def(L"MAX", [](Args& a) { return extreme(a, true); });
-    def(L"SQRT", [](Args& a) {
+    defineFunction(L"MIN", [](Args& a) { return extreme(a, false); });
+    defineFunction(L"MAX", [](Args& a) { return extreme(a, true); });
+    defineFunction(L"SQRT", [](Args& a) {
         checkArity(a, 1, 1);
         if (numberArg(a[0]) < 0) {
             undefinedFor(a[0]);
         }
         return makeReal(std::sqrt(numberOf(a[0])));
     });
-    def(L"EXPT", [](Args& a) {
+    defineFunction(L"EXPT", [](Args& a) {
         checkArity(a, 2, 2);
         double base = numberArg(a[0]);
         double power = numberArg(a[1]);
@@ -274,19 +270,19 @@ void registerMathBuiltins() {
         }
         return makeReal(std::pow(base, power));
     });
-    def(L"SIN", [](Args& a) { return realFunction(a, std::sin); });
-    def(L"COS", [](Args& a) { return realFunction(a, std::cos); });
-    def(L"EXP", [](Args& a) { return realFunction(a, std::exp); });
-    def(L"LOG", [](Args& a) {
+    defineFunction(L"SIN", [](Args& a) { return realFunction(a, std::sin); });
+    defineFunction(L"COS", [](Args& a) { return realFunction(a, std::cos); });
+    defineFunction(L"EXP", [](Args& a) { return realFunction(a, std::exp); });
+    defineFunction(L"LOG", [](Args& a) {
         checkArity(a, 1, 1);
         if (numberArg(a[0]) <= 0) {
             undefinedFor(a[0]);
         }
         return makeReal(std::log(numberOf(a[0])));
     });
-    def(L"LOGAND", [](Args& a) { return bitwise(a, kBooleAnd); });
-    def(L"LOGIOR", [](Args& a) { return bitwise(a, kBooleOr); });
-    def(L"BOOLE", [](Args& a) {
+    defineFunction(L"LOGAND", [](Args& a) { return bitwise(a, kBooleAnd); });
+    defineFunction(L"LOGIOR", [](Args& a) { return bitwise(a, kBooleOr); });
+    defineFunction(L"BOOLE", [](Args& a) {
         checkArity(a, 2, SIZE_MAX);
         int32_t op = intArg(a[0]);
         if (op < 0 || op > 15) {
@@ -295,12 +291,12 @@ void registerMathBuiltins() {
         Args operands(a.begin() + 1, a.end());
         return bitwise(operands, op);
     });
-    def(L"~", [](Args& a) {
+    defineFunction(L"~", [](Args& a) {
         checkArity(a, 1, 1);
         return makeInt(~intArg(a[0]));
     });
     // Zeros come in from either side; bits shifted out are lost.
-    def(L"LSH", [](Args& a) {
+    defineFunction(L"LSH", [](Args& a) {
         checkArity(a, 0, 2);
         auto bits = static_cast<uint32_t>(a.empty() ? 0 : intArg(a[0]));
         int32_t shift = a.size() == 2 ? intArg(a[1]) : 0;
@@ -313,7 +309,7 @@ void registerMathBuiltins() {
         }
         return makeInt(static_cast<int32_t>(bits));
     });
-    def(L"GCD", [](Args& a) {
+    defineFunction(L"GCD", [](Args& a) {
         checkArity(a, 2, 2);
         int64_t x = intArg(a[0]);
         int64_t y = intArg(a[1]);
@@ -327,7 +323,7 @@ void registerMathBuiltins() {
         }
         return makeInt(static_cast<int32_t>(x));
     });
-    def(L"ATAN", [](Args& a) {
+    defineFunction(L"ATAN", [](Args& a) {
         checkArity(a, 1, 2);
         double y = numberArg(a[0]);
         return makeReal(a.size() == 2 ? std::atan2(y, numberArg(a[1])) : std::atan(y));

@@ -14,10 +14,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 void write(const std::wstring& text) {
     acutPrintf(L"%s", text.c_str());
 }
@@ -90,21 +86,21 @@ Value loadFile(const std::wstring& name) {
 }
 
 void registerTextBuiltins() {
-    def(L"STRCAT", [](Args& a) {
+    defineFunction(L"STRCAT", [](Args& a) {
         std::wstring out;
         for (const auto& v : a) {
             out += stringArg(v);
         }
         return makeStr(out);
     });
-    def(L"STRLEN", [](Args& a) {
+    defineFunction(L"STRLEN", [](Args& a) {
         size_t length = 0;
         for (const auto& v : a) {
             length += stringArg(v).size();
         }
         return makeInt(static_cast<int32_t>(length));
     });
-    def(L"SUBSTR", [](Args& a) {
+    defineFunction(L"SUBSTR", [](Args& a) {
         checkArity(a, 2, 3);
         const std::wstring& text = stringArg(a[0]);
         int32_t start = intArg(a[1]);
@@ -118,7 +114,7 @@ void registerTextBuiltins() {
         size_t from = static_cast<size_t>(start - 1);
         return makeStr(from >= text.size() ? L"" : text.substr(from, static_cast<size_t>(length)));
     });
-    def(L"STRCASE", [](Args& a) {
+    defineFunction(L"STRCASE", [](Args& a) {
         checkArity(a, 1, 2);
         std::wstring text = stringArg(a[0]);
         bool lower = a.size() == 2 && a[1];
@@ -127,30 +123,30 @@ void registerTextBuiltins() {
         }
         return makeStr(text);
     });
-    def(L"ITOA", [](Args& a) {
+    defineFunction(L"ITOA", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(std::to_wstring(intArg(a[0])));
     });
-    def(L"ATOI", [](Args& a) {
+    defineFunction(L"ATOI", [](Args& a) {
         checkArity(a, 1, 1);
         return makeInt(clampToInt(std::wcstoll(stringArg(a[0]).c_str(), nullptr, 10)));
     });
-    def(L"ATOF", [](Args& a) {
+    defineFunction(L"ATOF", [](Args& a) {
         checkArity(a, 1, 1);
         double value = std::wcstod(stringArg(a[0]).c_str(), nullptr);
         return makeReal(std::isfinite(value) ? value : 0.0);
     });
-    def(L"ASCII", [](Args& a) {
+    defineFunction(L"ASCII", [](Args& a) {
         checkArity(a, 1, 1);
         const std::wstring& text = stringArg(a[0]);
         return makeInt(text.empty() ? 0 : static_cast<int32_t>(text[0]));
     });
-    def(L"CHR", [](Args& a) {
+    defineFunction(L"CHR", [](Args& a) {
         checkArity(a, 1, 1);
         int32_t code = intArg(a[0]);
         return makeStr(code > 0 ? std::wstring(1, static_cast<wchar_t>(code)) : L"");
     });
-    def(L"READ", [](Args& a) {
+    defineFunction(L"READ", [](Args& a) {
         checkArity(a, 0, 1);
         if (a.empty()) {
             return Value();
@@ -163,15 +159,15 @@ void registerTextBuiltins() {
             throw LispError(incompleteMessage(e));
         }
     });
-    def(L"VL-PRINC-TO-STRING", [](Args& a) {
+    defineFunction(L"VL-PRINC-TO-STRING", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(princText(a[0]));
     });
-    def(L"VL-PRIN1-TO-STRING", [](Args& a) {
+    defineFunction(L"VL-PRIN1-TO-STRING", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(prin1Text(a[0]));
     });
-    def(L"PRINC", [](Args& a) {
+    defineFunction(L"PRINC", [](Args& a) {
         checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
@@ -179,7 +175,7 @@ void registerTextBuiltins() {
         writeOutput(a, 1, princText(a[0]));
         return a[0];
     });
-    def(L"PRIN1", [](Args& a) {
+    defineFunction(L"PRIN1", [](Args& a) {
         checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
@@ -187,7 +183,7 @@ void registerTextBuiltins() {
         writeOutput(a, 1, prin1Text(a[0]));
         return a[0];
     });
-    def(L"PRINT", [](Args& a) {
+    defineFunction(L"PRINT", [](Args& a) {
         checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
@@ -195,17 +191,17 @@ void registerTextBuiltins() {
         writeOutput(a, 1, L"\n" + prin1Text(a[0]) + L" ");
         return a[0];
     });
-    def(L"TERPRI", [](Args& a) {
+    defineFunction(L"TERPRI", [](Args& a) {
         checkArity(a, 0, 0);
         write(L"\n");
         return Value();
     });
-    def(L"PROMPT", [](Args& a) {
+    defineFunction(L"PROMPT", [](Args& a) {
         checkArity(a, 1, 1);
         write(stringArg(a[0]));
         return Value();
     });
-    def(L"LOAD", [](Args& a) {
+    defineFunction(L"LOAD", [](Args& a) {
         checkArity(a, 1, 2);
         const std::wstring& name = stringArg(a[0]);
         if (a.size() == 2 && loadPath(name).empty()) {
@@ -217,8 +213,8 @@ void registerTextBuiltins() {
         checkArity(a, 0, 0);
         throw LispError(L"quit / exit abort");
     };
-    def(L"EXIT", quit);
-    def(L"QUIT", quit);
+    defineFunction(L"EXIT", quit);
+    defineFunction(L"QUIT", quit);
 }
 
 } // namespace lisp

@@ -12,26 +12,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
-Value boolValue(bool b) {
-    return b ? symT() : nullptr;
-}
-
-Args elementsOf(const Value& list) {
-    Args out;
-    Value cell = list;
-    for (; isCons(cell); cell = cell->cdr) {
-        out.push_back(cell->car);
-    }
-    if (cell) {
-        badArgument(L"listp", list);
-    }
-    return out;
-}
-
 bool holds(const Value& fn, const Value& item) {
     Args args{item};
     return applyFunction(fn, args) != nullptr;
@@ -150,9 +130,9 @@ std::filesystem::path pathArg(const Value& v) {
 }
 
 void registerListFunctions() {
-    def(L"VL-SORT", [](Args& a) {
+    defineFunction(L"VL-SORT", [](Args& a) {
         checkArity(a, 2, 2);
-        Args items = elementsOf(a[0]);
+        Args items = listElements(a[0]);
         Value less = functionOf(a[1]);
         Args sorted;
         for (size_t i : sortedPositions(items, less)) {
@@ -162,18 +142,18 @@ void registerListFunctions() {
         }
         return makeList(sorted);
     });
-    def(L"VL-SORT-I", [](Args& a) {
+    defineFunction(L"VL-SORT-I", [](Args& a) {
         checkArity(a, 2, 2);
-        Args items = elementsOf(a[0]);
+        Args items = listElements(a[0]);
         Args positions;
         for (size_t i : sortedPositions(items, functionOf(a[1]))) {
             positions.push_back(makeInt(lengthOf(i)));
         }
         return makeList(positions);
     });
-    def(L"ACAD_STRLSORT", [](Args& a) {
+    defineFunction(L"ACAD_STRLSORT", [](Args& a) {
         checkArity(a, 1, 1);
-        Args items = elementsOf(a[0]);
+        Args items = listElements(a[0]);
         for (const auto& item : items) {
             stringArg(item);
         }
@@ -183,9 +163,9 @@ void registerListFunctions() {
         });
         return makeList(items);
     });
-    def(L"VL-POSITION", [](Args& a) {
+    defineFunction(L"VL-POSITION", [](Args& a) {
         checkArity(a, 2, 2);
-        Args items = elementsOf(a[1]);
+        Args items = listElements(a[1]);
         for (size_t i = 0; i < items.size(); ++i) {
             if (equalValues(a[0], items[i], 0.0)) {
                 return makeInt(lengthOf(i));
@@ -193,10 +173,10 @@ void registerListFunctions() {
         }
         return Value();
     });
-    def(L"VL-REMOVE", [](Args& a) {
+    defineFunction(L"VL-REMOVE", [](Args& a) {
         checkArity(a, 2, 2);
         Args kept;
-        for (const auto& item : elementsOf(a[1])) {
+        for (const auto& item : listElements(a[1])) {
             if (!equalValues(a[0], item, 0.0)) {
                 kept.push_back(item);
             }
@@ -208,7 +188,7 @@ void registerListFunctions() {
             checkArity(a, 2, 2);
             Value fn = functionOf(a[0]);
             Args kept;
-            for (const auto& item : elementsOf(a[1])) {
+            for (const auto& item : listElements(a[1])) {
                 if (holds(fn, item) == keepWhen) {
                     kept.push_back(item);
                 }
@@ -216,13 +196,13 @@ void registerListFunctions() {
             return makeList(kept);
         };
     };
-    def(L"VL-REMOVE-IF", removeIf(false));
-    def(L"VL-REMOVE-IF-NOT", removeIf(true));
+    defineFunction(L"VL-REMOVE-IF", removeIf(false));
+    defineFunction(L"VL-REMOVE-IF-NOT", removeIf(true));
     auto memberIf = [](bool wanted) {
         return [wanted](Args& a) {
             checkArity(a, 2, 2);
             Value fn = functionOf(a[0]);
-            elementsOf(a[1]);
+            listElements(a[1]);
             for (Value cell = a[1]; isCons(cell); cell = cell->cdr) {
                 if (holds(fn, cell->car) == wanted) {
                     return cell;
@@ -231,24 +211,14 @@ void registerListFunctions() {
             return Value();
         };
     };
-    def(L"VL-MEMBER-IF", memberIf(true));
-    def(L"VL-MEMBER-IF-NOT", memberIf(false));
+    defineFunction(L"VL-MEMBER-IF", memberIf(true));
+    defineFunction(L"VL-MEMBER-IF-NOT", memberIf(false));
     // vl-some and vl-every take the lists side by side, as mapcar does.
     auto across = [](bool every) {
         return [every](Args& a) {
             checkArity(a, 2, SIZE_MAX);
             Value fn = functionOf(a[0]);
-            std::vector<Args> lists;
-            size_t shortest = SIZE_MAX;
-            for (size_t i = 1; i < a.size(); ++i) {
-                lists.push_back(elementsOf(a[i]));
-                shortest = std::min(shortest, lists.back().size());
-            }
-            for (size_t k = 0; k < shortest; ++k) {
-                Args args;
-                for (const auto& list : lists) {
-                    args.push_back(list[k]);
-                }
+            for (auto& args : sideBySide(a, 1)) {
                 Value result = applyFunction(fn, args);
                 if (!every && result) {
                     return result;
@@ -260,15 +230,15 @@ void registerListFunctions() {
             return every ? symT() : Value();
         };
     };
-    def(L"VL-SOME", across(false));
-    def(L"VL-EVERY", across(true));
-    def(L"VL-LIST*", [](Args& a) {
+    defineFunction(L"VL-SOME", across(false));
+    defineFunction(L"VL-EVERY", across(true));
+    defineFunction(L"VL-LIST*", [](Args& a) {
         checkArity(a, 1, SIZE_MAX);
         Value tail = a.back();
         return makeList(Args(a.begin(), a.end() - 1), tail);
     });
     // nil for a dotted list, which has no proper length.
-    def(L"VL-LIST-LENGTH", [](Args& a) {
+    defineFunction(L"VL-LIST-LENGTH", [](Args& a) {
         checkArity(a, 1, 1);
         size_t n = 0;
         Value cell = a[0];
@@ -280,18 +250,18 @@ void registerListFunctions() {
         }
         return cell ? nullptr : makeInt(lengthOf(n));
     });
-    def(L"VL-SYMBOLP", [](Args& a) {
+    defineFunction(L"VL-SYMBOLP", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(isType(a[0], Type::Sym) && !a[0]->text.empty());
     });
-    def(L"VL-SYMBOL-NAME", [](Args& a) {
+    defineFunction(L"VL-SYMBOL-NAME", [](Args& a) {
         checkArity(a, 1, 1);
         if (!isType(a[0], Type::Sym)) {
             badArgument(L"symbolp", a[0]);
         }
         return makeStr(a[0]->text);
     });
-    def(L"VL-SYMBOL-VALUE", [](Args& a) {
+    defineFunction(L"VL-SYMBOL-VALUE", [](Args& a) {
         checkArity(a, 1, 1);
         if (!isType(a[0], Type::Sym)) {
             badArgument(L"symbolp", a[0]);
@@ -301,11 +271,11 @@ void registerListFunctions() {
 }
 
 void registerStringFunctions() {
-    def(L"WCMATCH", [](Args& a) {
+    defineFunction(L"WCMATCH", [](Args& a) {
         checkArity(a, 2, 2);
         return boolValue(wildcardMatch(stringArg(a[0]), stringArg(a[1])));
     });
-    def(L"VL-STRING-SEARCH", [](Args& a) {
+    defineFunction(L"VL-STRING-SEARCH", [](Args& a) {
         checkArity(a, 2, 3);
         const std::wstring& pattern = stringArg(a[0]);
         const std::wstring& text = stringArg(a[1]);
@@ -313,7 +283,7 @@ void registerStringFunctions() {
         return from > text.size() ? nullptr : indexValue(text.find(pattern, from));
     });
     // Only the first occurrence at or after the start is replaced.
-    def(L"VL-STRING-SUBST", [](Args& a) {
+    defineFunction(L"VL-STRING-SUBST", [](Args& a) {
         checkArity(a, 3, 4);
         const std::wstring& replacement = stringArg(a[0]);
         const std::wstring& pattern = stringArg(a[1]);
@@ -331,11 +301,11 @@ void registerStringFunctions() {
             return makeStr(trimmedText(stringArg(a[0]), stringArg(a[1]), left, right));
         };
     };
-    def(L"VL-STRING-TRIM", trim(true, true));
-    def(L"VL-STRING-LEFT-TRIM", trim(true, false));
-    def(L"VL-STRING-RIGHT-TRIM", trim(false, true));
+    defineFunction(L"VL-STRING-TRIM", trim(true, true));
+    defineFunction(L"VL-STRING-LEFT-TRIM", trim(true, false));
+    defineFunction(L"VL-STRING-RIGHT-TRIM", trim(false, true));
     // From the end, the last occurrence at or after the start.
-    def(L"VL-STRING-POSITION", [](Args& a) -> Value {
+    defineFunction(L"VL-STRING-POSITION", [](Args& a) -> Value {
         checkArity(a, 2, 4);
         wchar_t c = characterArg(a[0]);
         const std::wstring& text = stringArg(a[1]);
@@ -348,7 +318,7 @@ void registerStringFunctions() {
         return found == std::wstring::npos || found < from ? nullptr : indexValue(found);
     });
     // Characters of the source set beyond the end of the destination set stay as they are.
-    def(L"VL-STRING-TRANSLATE", [](Args& a) {
+    defineFunction(L"VL-STRING-TRANSLATE", [](Args& a) {
         checkArity(a, 3, 3);
         const std::wstring& source = stringArg(a[0]);
         const std::wstring& destination = stringArg(a[1]);
@@ -361,7 +331,7 @@ void registerStringFunctions() {
         }
         return makeStr(text);
     });
-    def(L"VL-STRING->LIST", [](Args& a) {
+    defineFunction(L"VL-STRING->LIST", [](Args& a) {
         checkArity(a, 1, 1);
         Args codes;
         for (wchar_t c : stringArg(a[0])) {
@@ -369,15 +339,15 @@ void registerStringFunctions() {
         }
         return makeList(codes);
     });
-    def(L"VL-LIST->STRING", [](Args& a) {
+    defineFunction(L"VL-LIST->STRING", [](Args& a) {
         checkArity(a, 1, 1);
         std::wstring text;
-        for (const auto& code : elementsOf(a[0])) {
+        for (const auto& code : listElements(a[0])) {
             text += characterArg(code);
         }
         return makeStr(text);
     });
-    def(L"VL-STRING-ELT", [](Args& a) {
+    defineFunction(L"VL-STRING-ELT", [](Args& a) {
         checkArity(a, 2, 2);
         const std::wstring& text = stringArg(a[0]);
         int32_t at = indexArg(a, 1);
@@ -387,7 +357,7 @@ void registerStringFunctions() {
         return makeInt(static_cast<int32_t>(text[position(at)]));
     });
     // The length of the common part of the two strings from the two starts.
-    def(L"VL-STRING-MISMATCH", [](Args& a) {
+    defineFunction(L"VL-STRING-MISMATCH", [](Args& a) {
         checkArity(a, 2, 5);
         const std::wstring& first = stringArg(a[0]);
         const std::wstring& second = stringArg(a[1]);
@@ -465,35 +435,35 @@ Value listFolder(const Args& a) {
 }
 
 void registerFileNameFunctions() {
-    def(L"VL-FILENAME-BASE", [](Args& a) {
+    defineFunction(L"VL-FILENAME-BASE", [](Args& a) {
         checkArity(a, 1, 1);
         const std::wstring& path = stringArg(a[0]);
         size_t start = nameStart(path);
         size_t dot = extensionStart(path);
         return makeStr(path.substr(start, dot == std::wstring::npos ? dot : dot - start));
     });
-    def(L"VL-FILENAME-EXTENSION", [](Args& a) -> Value {
+    defineFunction(L"VL-FILENAME-EXTENSION", [](Args& a) -> Value {
         checkArity(a, 1, 1);
         const std::wstring& path = stringArg(a[0]);
         size_t dot = extensionStart(path);
         return dot == std::wstring::npos ? nullptr : makeStr(path.substr(dot));
     });
-    def(L"VL-FILENAME-DIRECTORY", [](Args& a) {
+    defineFunction(L"VL-FILENAME-DIRECTORY", [](Args& a) {
         checkArity(a, 1, 1);
         const std::wstring& path = stringArg(a[0]);
         size_t start = nameStart(path);
         return makeStr(path.substr(0, start == 0 ? 0 : start - 1));
     });
-    def(L"VL-FILE-DIRECTORY-P", [](Args& a) {
+    defineFunction(L"VL-FILE-DIRECTORY-P", [](Args& a) {
         checkArity(a, 1, 1);
         std::error_code error;
         return boolValue(std::filesystem::is_directory(pathArg(a[0]), error));
     });
-    def(L"VL-DIRECTORY-FILES", [](Args& a) {
+    defineFunction(L"VL-DIRECTORY-FILES", [](Args& a) {
         checkArity(a, 0, 3);
         return listFolder(a);
     });
-    def(L"VL-FILE-SIZE", [](Args& a) -> Value {
+    defineFunction(L"VL-FILE-SIZE", [](Args& a) -> Value {
         checkArity(a, 1, 1);
         std::error_code error;
         std::filesystem::path path = pathArg(a[0]);
@@ -503,7 +473,7 @@ void registerFileNameFunctions() {
         auto size = std::filesystem::file_size(path, error);
         return error ? nullptr : makeInt(lengthOf(static_cast<size_t>(size)));
     });
-    def(L"VL-FILE-DELETE", [](Args& a) {
+    defineFunction(L"VL-FILE-DELETE", [](Args& a) {
         checkArity(a, 1, 1);
         std::error_code error;
         std::filesystem::path path = pathArg(a[0]);
@@ -511,7 +481,7 @@ void registerFileNameFunctions() {
                          std::filesystem::remove(path, error));
     });
     // Never over an existing file, as on the original.
-    def(L"VL-FILE-RENAME", [](Args& a) {
+    defineFunction(L"VL-FILE-RENAME", [](Args& a) {
         checkArity(a, 2, 2);
         std::error_code error;
         std::filesystem::path from = pathArg(a[0]);
@@ -523,7 +493,7 @@ void registerFileNameFunctions() {
         return boolValue(!error);
     });
     // The number of bytes copied; nil when the target exists (unless appending) or fails.
-    def(L"VL-FILE-COPY", [](Args& a) -> Value {
+    defineFunction(L"VL-FILE-COPY", [](Args& a) -> Value {
         checkArity(a, 2, 3);
         std::filesystem::path from = pathArg(a[0]);
         std::filesystem::path to = pathArg(a[1]);
@@ -542,7 +512,7 @@ void registerFileNameFunctions() {
         out.flush();
         return in && out ? makeInt(lengthOf(data.size())) : nullptr;
     });
-    def(L"VL-MKDIR", [](Args& a) {
+    defineFunction(L"VL-MKDIR", [](Args& a) {
         checkArity(a, 1, 1);
         std::error_code error;
         return boolValue(std::filesystem::create_directory(pathArg(a[0]), error));
@@ -551,22 +521,22 @@ void registerFileNameFunctions() {
 
 void registerCatchFunctions() {
     // An error inside becomes the value: the evaluation goes on, *error* is not called.
-    def(L"VL-CATCH-ALL-APPLY", [](Args& a) {
+    defineFunction(L"VL-CATCH-ALL-APPLY", [](Args& a) {
         checkArity(a, 2, 2);
         try {
             CatchBoundary catcher;
             Value fn = functionOf(a[0]);
-            Args args = elementsOf(a[1]);
+            Args args = listElements(a[1]);
             return applyFunction(fn, args);
         } catch (const LispError& e) {
             return catchAllError(e.text);
         }
     });
-    def(L"VL-CATCH-ALL-ERROR-P", [](Args& a) {
+    defineFunction(L"VL-CATCH-ALL-ERROR-P", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(isType(a[0], Type::CatchAllError));
     });
-    def(L"VL-CATCH-ALL-ERROR-MESSAGE", [](Args& a) {
+    defineFunction(L"VL-CATCH-ALL-ERROR-MESSAGE", [](Args& a) {
         checkArity(a, 1, 1);
         if (!isType(a[0], Type::CatchAllError)) {
             badArgument(L"vl-catch-all-apply-error", a[0]);

@@ -33,10 +33,6 @@ namespace {
 
 constexpr int kMaxFoundPath = 4096;
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 LispFile& fileArg(const Value& v) {
     if (!isType(v, Type::File)) {
         badArgument(L"filep", v);
@@ -160,23 +156,23 @@ std::wstring findFile(const std::wstring& name) {
 }
 
 void registerFileBuiltins() {
-    def(L"OPEN", [](Args& a) {
+    defineFunction(L"OPEN", [](Args& a) {
         checkArity(a, 2, 3); // a third argument names an encoding: files are UTF-8 here
         return openFile(stringArg(a[0]), stringArg(a[1]));
     });
-    def(L"CLOSE", [](Args& a) {
+    defineFunction(L"CLOSE", [](Args& a) {
         checkArity(a, 1, 1);
         fileArg(a[0]).close();
         return Value();
     });
-    def(L"READ-LINE", [](Args& a) -> Value {
+    defineFunction(L"READ-LINE", [](Args& a) -> Value {
         checkArity(a, 0, 1);
         if (a.empty() || !a[0]) {
             throw LispError(L"read-line from the keyboard is not available yet");
         }
         return readLine(openFileArg(a[0], false));
     });
-    def(L"READ-CHAR", [](Args& a) -> Value {
+    defineFunction(L"READ-CHAR", [](Args& a) -> Value {
         checkArity(a, 0, 1);
         if (a.empty() || !a[0]) {
             throw LispError(L"read-char from the keyboard is not available yet");
@@ -193,12 +189,12 @@ void registerFileBuiltins() {
         }
         return c < 0 ? nullptr : makeInt(c);
     });
-    def(L"WRITE-LINE", [](Args& a) {
+    defineFunction(L"WRITE-LINE", [](Args& a) {
         checkArity(a, 1, 2);
         writeOutput(a, 1, stringArg(a[0]) + L"\n");
         return a[0];
     });
-    def(L"WRITE-CHAR", [](Args& a) {
+    defineFunction(L"WRITE-CHAR", [](Args& a) {
         checkArity(a, 1, 2);
         int32_t code = intArg(a[0]);
         if (code <= 0 || code > 0x10FFFF) {
@@ -207,7 +203,7 @@ void registerFileBuiltins() {
         writeOutput(a, 1, std::wstring(1, static_cast<wchar_t>(code)));
         return a[0];
     });
-    def(L"FINDFILE", [](Args& a) {
+    defineFunction(L"FINDFILE", [](Args& a) {
         checkArity(a, 1, 1);
         std::wstring found = findFile(stringArg(a[0]));
         return found.empty() ? nullptr : makeStr(found);

@@ -77,6 +77,15 @@ public:
 // unless a catch boundary is active; marks the error reported when the handler ran.
 void offerToErrorHandler(LispError& e);
 
+// A builtin function under its upper-case name.
+void defineFunction(const std::wstring& upperName, Builtin fn);
+Value boolValue(bool b); // T or nil
+// The elements of a proper list; "bad argument type: listp" for anything else.
+Args listElements(const Value& list);
+// The argument lists of mapcar and the like: the k-th elements of the lists from `first` on,
+// as far as the shortest list goes.
+std::vector<Args> sideBySide(const Args& lists, size_t first);
+
 [[noreturn]] void badArgument(const wchar_t* predicate, const Value& v);
 void checkArity(const Args& args, size_t least, size_t most);
 int32_t intArg(const Value& v);

@@ -21,10 +21,6 @@ constexpr int kMaxFractionBits = 8; // the finest fraction is 1/256
 // Enough places for every digit of a double: the smallest has 1074 after the point.
 constexpr int kExactPlaces = 1100;
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 // The exact decimal digits of a finite magnitude, so rounding sees the true digits.
 struct Digits {
     std::string whole;
@@ -581,25 +577,25 @@ void registerUnitBuiltins() {
     constexpr int32_t kDefaultLinearPrecision = 4;
     constexpr int32_t kDefaultAngularMode = 0;
     constexpr int32_t kDefaultAngularPrecision = 0;
-    def(L"RTOS", [](Args& a) {
+    defineFunction(L"RTOS", [](Args& a) {
         checkArity(a, 1, 3);
         double value = numberArg(a[0]);
         checkFinite(value, a[0]);
         return makeStr(realToString(value, optionalInt(a, 1, kDefaultLinearMode),
                                     optionalInt(a, 2, kDefaultLinearPrecision)));
     });
-    def(L"ANGTOS", [](Args& a) {
+    defineFunction(L"ANGTOS", [](Args& a) {
         checkArity(a, 1, 3);
         double value = numberArg(a[0]);
         checkFinite(value, a[0]);
         return makeStr(angleToString(value, optionalInt(a, 1, kDefaultAngularMode),
                                      optionalInt(a, 2, kDefaultAngularPrecision)));
     });
-    def(L"DISTOF", [](Args& a) {
+    defineFunction(L"DISTOF", [](Args& a) {
         checkArity(a, 1, 2);
         return stringToDistance(stringArg(a[0]), optionalInt(a, 1, kDefaultLinearMode));
     });
-    def(L"ANGTOF", [](Args& a) {
+    defineFunction(L"ANGTOF", [](Args& a) {
         checkArity(a, 1, 2);
         return stringToAngle(stringArg(a[0]), optionalInt(a, 1, kDefaultAngularMode));
     });
