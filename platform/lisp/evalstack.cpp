@@ -25,7 +25,6 @@ constexpr size_t kStackReserveBytes = 8 * kMegabyte;
 // not run here; the reserve below it is left for module functions, the error handling and
 // the unwinding.
 thread_local const char* t_stackFloor = nullptr;
-thread_local const char* t_stackTop = nullptr;
 
 bool setStackBoundsOfThisThread(size_t reserve) {
     pthread_attr_t attributes;
@@ -38,7 +37,6 @@ bool setStackBoundsOfThisThread(size_t reserve) {
     pthread_attr_destroy(&attributes);
     if (ok) {
         t_stackFloor = static_cast<const char*>(low) + reserve;
-        t_stackTop = static_cast<const char*>(low) + size;
     }
     return ok;
 }
@@ -86,7 +84,7 @@ void onEvaluationStack(const std::function<void()>& body) {
     }
     // Without a thread of its own, evaluation runs here, on whatever stack this thread has.
     struct Unset {
-        ~Unset() { t_stackFloor = t_stackTop = nullptr; }
+        ~Unset() { t_stackFloor = nullptr; }
     } unset;
     setStackBoundsOfThisThread(kMegabyte);
     body();
@@ -96,10 +94,6 @@ void checkStackReserve() {
     if (t_stackFloor && currentFrame() < t_stackFloor) {
         throw LispError(L"stack overflow", true);
     }
-}
-
-bool stackMostlyFree() {
-    return !t_stackFloor || currentFrame() > t_stackFloor + (t_stackTop - t_stackFloor) / 2;
 }
 
 } // namespace lisp

@@ -383,8 +383,9 @@ void offerToErrorHandler(LispError& e) {
     if (e.offered || g_evaluations == 0 || g_catchBoundaries > 0 || g_inErrorHandler) {
         return;
     }
-    // Out of stack or depth, the handler waits until the unwinding has freed enough.
-    if (e.overflow && (g_callDepth > kMaxCallDepth / 2 || !stackMostlyFree())) {
+    // Out of stack or depth, there is no room to run the handler until the evaluation has
+    // unwound completely.
+    if (e.overflow && g_callDepth > 0) {
         return;
     }
     e.offered = true;

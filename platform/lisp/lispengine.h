@@ -53,7 +53,6 @@ public:
 void onEvaluationStack(const std::function<void()>& body);
 // "stack overflow" when the evaluation stack is nearly used up.
 void checkStackReserve();
-bool stackMostlyFree();
 
 // One evaluation started by the host or a module: errors inside it go to *error*.
 class EvaluationScope {

@@ -53,7 +53,7 @@ TEST_F(LispEvaluation, TheHandlerSeesTheLocalsOfTheFunctionsThatFailed) {
         {L"(list saved *error*)", L"(\"outer\" nil)"},
         {L"(setq *error* (lambda (m) (princ (strcat \"late: \" m)))) (c:tool)", L"ERROR",
          L"bad argument type: stringp: 1 with inner"},
-        // Out of stack, the handler runs once the unwinding has made room.
+        // Out of stack, the handler runs once the evaluation has unwound.
         {L"(defun forever (n) (forever (1+ n))) (forever 0)", L"ERROR", L"late: stack overflow"},
     });
 }
