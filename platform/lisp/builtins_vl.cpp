@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -511,6 +512,35 @@ void registerFileNameFunctions() {
         out << data;
         out.flush();
         return in && out ? makeInt(lengthOf(data.size())) : nullptr;
+    });
+    // A name for a new file: the pattern's folder (or the one given, or the temporary
+    // folder), its name with a number after it, and its extension (or the one given).
+    defineFunction(L"VL-FILENAME-MKTEMP", [](Args& a) -> Value {
+        checkArity(a, 0, 3);
+        constexpr int kMaxNumbered = 999;
+        std::wstring pattern = !a.empty() && a[0] ? stringArg(a[0]) : L"$VL~~";
+        size_t start = nameStart(pattern);
+        size_t dot = extensionStart(pattern);
+        std::wstring folder = start > 0 ? pattern.substr(0, start - 1) : L"";
+        if (folder.empty()) {
+            folder = a.size() > 1 && a[1] ? stringArg(a[1])
+                                          : widen(std::filesystem::temp_directory_path().string());
+        }
+        std::wstring base = pattern.substr(start, dot == std::wstring::npos ? dot : dot - start);
+        std::wstring extension = dot != std::wstring::npos ? pattern.substr(dot) : L"";
+        if (a.size() > 2 && a[2]) {
+            extension = stringArg(a[2]);
+        }
+        std::error_code error;
+        for (int n = 1; n <= kMaxNumbered; ++n) {
+            wchar_t number[8];
+            std::swprintf(number, 8, L"%03d", n);
+            std::wstring name = folder + L"/" + base + number + extension;
+            if (!std::filesystem::exists(std::filesystem::path(narrow(name)), error)) {
+                return makeStr(name);
+            }
+        }
+        return nullptr;
     });
     defineFunction(L"VL-MKDIR", [](Args& a) {
         checkArity(a, 1, 1);

@@ -577,20 +577,18 @@ void registerUnitBuiltins() {
     constexpr int32_t kDefaultLinearPrecision = 4;
     constexpr int32_t kDefaultAngularMode = 0;
     constexpr int32_t kDefaultAngularPrecision = 0;
-    defineFunction(L"RTOS", [](Args& a) {
-        checkArity(a, 1, 3);
-        double value = numberArg(a[0]);
-        checkFinite(value, a[0]);
-        return makeStr(realToString(value, optionalInt(a, 1, kDefaultLinearMode),
-                                    optionalInt(a, 2, kDefaultLinearPrecision)));
-    });
-    defineFunction(L"ANGTOS", [](Args& a) {
-        checkArity(a, 1, 3);
-        double value = numberArg(a[0]);
-        checkFinite(value, a[0]);
-        return makeStr(angleToString(value, optionalInt(a, 1, kDefaultAngularMode),
-                                     optionalInt(a, 2, kDefaultAngularPrecision)));
-    });
+    // rtos and angtos: a finite number, then the optional mode and precision.
+    auto toText = [](std::wstring (*format)(double, int32_t, int32_t), int32_t mode,
+                     int32_t precision) {
+        return [=](Args& a) {
+            checkArity(a, 1, 3);
+            double value = numberArg(a[0]);
+            checkFinite(value, a[0]);
+            return makeStr(format(value, optionalInt(a, 1, mode), optionalInt(a, 2, precision)));
+        };
+    };
+    defineFunction(L"RTOS", toText(realToString, kDefaultLinearMode, kDefaultLinearPrecision));
+    defineFunction(L"ANGTOS", toText(angleToString, kDefaultAngularMode, kDefaultAngularPrecision));
     defineFunction(L"DISTOF", [](Args& a) {
         checkArity(a, 1, 2);
         return stringToDistance(stringArg(a[0]), optionalInt(a, 1, kDefaultLinearMode));

@@ -105,6 +105,12 @@ TEST_F(LispFiles, FoldersAndFilesAreListedCopiedRenamedAndDeleted) {
         {L"(list (vl-file-copy \"a.lsp\" \"d.lsp\") (vl-file-copy \"a.lsp\" \"d.lsp\") "
          L"(vl-file-copy \"B.LSP\" \"d.lsp\" t) (vl-file-size \"d.lsp\"))",
          L"(5 nil 1 6)"},
+        {L"(list (vl-filename-mktemp \"a.lsp\" \".\") (vl-filename-mktemp \"sub/log\" nil "
+         L"\".txt\"))",
+         L"(\"./a001.lsp\" \"sub/log001.txt\")"},
+        {L"(close (open (vl-filename-mktemp \"a\" \".\" \".lsp\") \"w\")) (vl-filename-mktemp "
+         L"\"a\" \".\" \".lsp\")",
+         L"\"./a002.lsp\""},
         {L"(list (vl-file-rename \"d.lsp\" \"a.lsp\") (vl-file-rename \"d.lsp\" \"e.lsp\") "
          L"(vl-file-delete \"e.lsp\") (vl-file-delete \"e.lsp\") (vl-mkdir \"new\") (vl-mkdir "
          L"\"new\"))",
