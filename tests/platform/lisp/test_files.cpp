@@ -133,3 +133,12 @@ TEST_F(LispFiles, FindfileLooksInTheCurrentFolderThenTheSupportFolders) {
     };
     check(cases);
 }
+
+TEST_F(LispFiles, AFileEndingInsideAFormSaysWhichKind) {
+    std::ofstream(m_folder / "string.lsp") << "(princ \"ok\")\n(princ \"never closed)\n";
+    std::ofstream(m_folder / "list.lsp") << "(defun f ()\n  (princ 1)\n";
+    check({
+        {L"(load \"string\")", L"ERROR", L"ok\n; error: malformed string on input\n"},
+        {L"(load \"list\")", L"ERROR", L"; error: malformed list on input\n"},
+    });
+}
