@@ -96,8 +96,11 @@ void registerHostBuiltins() {
         ads_point out = {0, 0, 0};
         int displacement = a.size() == 4 && a[3] ? 1 : 0;
         if (acedTrans(in, &from, &to, displacement, out) != RTNORM) {
-            const Value& bad = from.restype == RTNONE ? a[1] : to.restype == RTNONE ? a[2] : a[1];
-            throw LispError(L"bad argument value: coordinate system: " + prin1Text(bad));
+            // The one the editor cannot translate from or to the world is named.
+            resbuf world = systemOf(makeInt(0));
+            bool fromFails = acedTrans(in, &from, &world, displacement, out) != RTNORM;
+            throw LispError(L"bad argument value: coordinate system: " +
+                            prin1Text(fromFails ? a[1] : a[2]));
         }
         return pointValue({out[0], out[1], out[2], true});
     });

@@ -38,6 +38,8 @@ TEST_F(LispLibrary, PointGeometry) {
         {L"(polar '(0 0 0 0) 0 1)", L"ERROR",
          L"; error: bad argument type: 2D/3D point: (0 0 0 0)\n"},
         {L"(trans '(1 2) 7 0)", L"ERROR", L"; error: bad argument value: coordinate system: 7\n"},
+        {L"(trans '(1 2) 0 \"x\")", L"ERROR",
+         L"; error: bad argument value: coordinate system: \"x\"\n"},
         {L"(inters '(0 0) '(1 1) '(0 1))", L"ERROR", L"; error: too few arguments\n"},
     });
 }
