@@ -59,30 +59,25 @@ void writeTo(LispFile& file, const std::wstring& text) {
     }
 }
 
-// One character of a UTF-8 file, or -1 at its end.
+// One character of a UTF-8 file, or -1 at its end. A byte that does not start a valid
+// sequence is a character of its own, and reading goes on right after it.
 int32_t readCharacter(std::FILE* handle) {
     int lead = std::fgetc(handle);
     if (lead == EOF) {
         return -1;
     }
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    int extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    long afterLead = std::ftell(handle);
     std::string bytes(1, static_cast<char>(lead));
     for (int k = 0; k < extra; ++k) {
         int next = std::fgetc(handle);
         if (next == EOF || (next & 0xC0) != 0x80) {
-            if (next != EOF) {
-                std::ungetc(next, handle);
-            }
-            break;
+            std::fseek(handle, afterLead, SEEK_SET);
+            return lead;
         }
         bytes += static_cast<char>(next);
     }
-    std::wstring text = widen(bytes);
-    // A broken sequence reads as its first byte; the rest follows as characters of its own.
-    for (size_t k = text.size(); k > 1; --k) {
-        std::ungetc(static_cast<unsigned char>(bytes[k - 1]), handle);
-    }
-    return static_cast<int32_t>(text[0]);
+    return static_cast<int32_t>(widen(bytes)[0]);
 }
 
 Value readLine(LispFile& file) {

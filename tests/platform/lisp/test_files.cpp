@@ -76,6 +76,15 @@ TEST_F(LispFiles, WindowsLineEndsAndAFinalLineWithoutEnd) {
     });
 }
 
+TEST_F(LispFiles, ABrokenCharacterIsReadAsItsFirstByte) {
+    std::ofstream(m_folder / "broken.txt", std::ios::binary) << "\xc3(\xe2\x98\x83";
+    check({
+        {L"(setq f (open \"broken.txt\" \"r\")) (list (read-char f) (read-char f) (read-char f) "
+         L"(read-char f))",
+         L"(195 40 9731 nil)"},
+    });
+}
+
 TEST_F(LispFiles, MisusedFilesAreErrors) {
     check({
         {L"(open \"x.txt\" \"q\")", L"ERROR", L"; error: bad argument value: file mode: \"q\"\n"},
