@@ -14,8 +14,8 @@ constexpr size_t kMegabyte = size_t(1) << 20;
 // The address sanitizer follows an exception's unwinding only within 64 MB of stack, so its
 // builds keep below that (with the evaluator's own frames uninstrumented to make it enough).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kEvaluationStackBytes = 60 * kMegabyte;
-constexpr size_t kStackReserveBytes = 4 * kMegabyte;
+constexpr size_t kEvaluationStackBytes = 63 * kMegabyte;
+constexpr size_t kStackReserveBytes = 3 * kMegabyte;
 #else
 constexpr size_t kEvaluationStackBytes = 256 * kMegabyte;
 constexpr size_t kStackReserveBytes = 8 * kMegabyte;
