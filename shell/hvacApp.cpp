@@ -2,6 +2,7 @@
 
 #include "apps/acdocman.h"
 #include "apps/aceditor.h"
+#include "database/CDBConnection.h"
 #include "ed/aced.h"
 #include "shell/paths.h"
 #include "shell/reactors.h"
@@ -10,27 +11,18 @@ namespace {
 hvacAppData* theAppData = nullptr;
 } // namespace
 
-hvacAppData* getAppData() { return theAppData; }
+hvacAppData* getAppData() {
+    return theAppData;
+}
 
-void createAppData() { theAppData = new hvacAppData(); }
+void createAppData() {
+    theAppData = new hvacAppData();
+}
 
 void destroyAppData() {
     delete theAppData;
     theAppData = nullptr;
 }
-
-// ---------------------------------------------------------------------------------------
-// Projects
-
-qvPerProjectData::~qvPerProjectData() = default;
-
-// Opening the project database belongs to the database subsystem; until it is part of the
-// module no project has a connection, and every connect answers false.
-bool qvPerProjectData::connect(const wchar_t*, bool) { return isConnected(); }
-
-bool qvPerProjectData::isConnected() const { return pConnection != nullptr; }
-
-hvacPerProjectData::hvacPerProjectData(const CString& folder) { sFolder = folder; }
 
 // ---------------------------------------------------------------------------------------
 // Drawing records
@@ -48,14 +40,19 @@ qvPerDocData::~qvPerDocData() {
     }
 }
 
-bool qvPerDocData::connect(bool bPrint) { return connectModuleDatabase(bPrint, this); }
+bool qvPerDocData::connect(bool bPrint) {
+    return connectModuleDatabase(bPrint, this);
+}
 
 bool qvPerDocData::connectDatabase(bool bPrint, const wchar_t* moduleKey) {
-    if (pProject && pProject->isConnected()) {
-        return true;
+    if (!pProject) {
+        return false;
     }
-    if (pProject && pProject->connect(moduleKey, bPrint)) {
-        return true;
+    if (!pProject->isConnected()) {
+        pProject->connect(moduleKey, bPrint);
+    }
+    if (pProject->isConnected()) {
+        return pProject->createGeneralRecords(bPrint);
     }
     if (bPrint) {
         CString key(moduleKey);
@@ -174,7 +171,8 @@ bool qvAppData::removeDocument(const CString& path) {
     lstDocData.RemoveAt(found);
     deleteDocData(record);
     POSITION projectPosition = nullptr;
-    if (project && project->nRefCount == 0 && findProjectPosition(project->sFolder, projectPosition)) {
+    if (project && project->nRefCount == 0 &&
+        findProjectPosition(project->sFolder, projectPosition)) {
         lstProjectData.RemoveAt(projectPosition);
         deleteProjectData(project);
     }
@@ -215,6 +213,33 @@ bool qvAppData::findProjectPosition(const CString& folder, POSITION& position) c
     return false;
 }
 
+bool qvAppData::findDocData(AcApDocument* document, POSITION& position) const {
+    return document && findDocPosition(CString(document->fileName()), position);
+}
+
+CDBConnection* qvAppData::findConnectionByPath(const CString& path) const {
+    CString wanted = path;
+    wanted.MakeUpper();
+    for (POSITION pos = lstProjectData.GetHeadPosition(); pos;) {
+        qvPerProjectData* project = lstProjectData.GetNext(pos);
+        if (!project->isConnected()) {
+            continue;
+        }
+        CString name = project->pConnection->GetDatabaseName();
+        name.MakeUpper();
+        if (name == wanted) {
+            return project->pConnection;
+        }
+    }
+    return nullptr;
+}
+
+void qvAppData::clearRoomList() {
+    if (qvPerDocData* current = getCurrentDocData()) {
+        current->lstRoomInfo.RemoveAll();
+    }
+}
+
 void qvAppData::printLists() const {
     acutPrintf(L"\nDocument list");
     for (POSITION pos = lstDocData.GetHeadPosition(); pos;) {
@@ -226,29 +251,99 @@ void qvAppData::printLists() const {
     }
 }
 
-hvacAppData::hvacAppData() { pHvacDocReactor = new HvacDocReactor(); }
+hvacAppData::hvacAppData() {
+    pHvacDocReactor = new HvacDocReactor();
+}
 
-hvacAppData::~hvacAppData() { delete pHvacDocReactor; }
+hvacAppData::~hvacAppData() {
+    delete pHvacDocReactor;
+}
 
 hvacPerDocData* hvacAppData::getCurrentDocData() const {
     return static_cast<hvacPerDocData*>(qvAppData::getCurrentDocData());
 }
 
+namespace {
+
+hvacPerProjectData* currentProject(const hvacAppData* app) {
+    hvacPerDocData* current = app->getCurrentDocData();
+    return current ? current->pHvacProject : nullptr;
+}
+
+} // namespace
+
+tblDuct* hvacAppData::getTblDuct() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblDuct : nullptr;
+}
+tblDiffL* hvacAppData::getTblDiffL() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblDiffL : nullptr;
+}
+tblDiffS* hvacAppData::getTblDiffS() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblDiffS : nullptr;
+}
+tblDwgDiff* hvacAppData::getTblDwgDiff() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblDwgDiff : nullptr;
+}
+tblLoadRoomCooling* hvacAppData::getTblLoadRoomCooling() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblLoadRoomCooling : nullptr;
+}
+tblLoadRoomHeating* hvacAppData::getTblLoadRoomHeating() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblLoadRoomHeating : nullptr;
+}
+tblGlobal* hvacAppData::getTblGlobal() const {
+    hvacPerProjectData* project = currentProject(this);
+    return project ? project->pTblGlobal : nullptr;
+}
+
+int lispDisconnect() {
+    hvacAppData* app = getAppData();
+    if (qvPerDocData* current = app ? app->getCurrentDocData() : nullptr) {
+        if (current->pProject) {
+            current->pProject->disconnect();
+        }
+    }
+    return 0;
+}
+
+int lispCheckqv() {
+    if (hvacAppData* app = getAppData()) {
+        app->printLists();
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Module hooks
 
-qvPerProjectData* createProjectData(const CString& folder) { return new hvacPerProjectData(folder); }
+qvPerProjectData* createProjectData(const CString& folder) {
+    return new hvacPerProjectData(folder);
+}
 
-void deleteProjectData(qvPerProjectData* project) { delete static_cast<hvacPerProjectData*>(project); }
+void deleteProjectData(qvPerProjectData* project) {
+    delete static_cast<hvacPerProjectData*>(project);
+}
 
-qvPerDocData* createDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project) {
+qvPerDocData* createDocData(const CString& path, AcDbDatabase* database,
+                            qvPerProjectData* project) {
     return new hvacPerDocData(path, database, static_cast<hvacPerProjectData*>(project));
 }
 
-void deleteDocData(qvPerDocData* record) { delete static_cast<hvacPerDocData*>(record); }
+void deleteDocData(qvPerDocData* record) {
+    delete static_cast<hvacPerDocData*>(record);
+}
 
 bool connectModuleDatabase(bool bPrint, qvPerDocData* record) {
-    return record && record->connectDatabase(bPrint, kModuleKey);
+    if (!record || !record->connectDatabase(bPrint, kModuleKey)) {
+        return false;
+    }
+    hvacPerProjectData* project = static_cast<hvacPerDocData*>(record)->pHvacProject;
+    return project && project->createRecords(bPrint);
 }
 
 void onDocumentCreated() {}
