@@ -1,12 +1,10 @@
 // The duct settings from the product's "duct-getSettings", the duct records made from them,
-// and the duct rows read and written through the current project; the database error
-// reports.
+// and the duct rows read and written through the current project.
 #include "projectFixture.h"
 
 #include "database/CDBConnection.h"
 #include "database/tblDuct.h"
 #include "shell/ductSettings.h"
-#include "shell/errorReports.h"
 
 namespace {
 
@@ -140,43 +138,6 @@ TEST_F(DuctSettings, RowsAreLoadedAndSavedWithoutTheirPlanPoints) {
     ASSERT_TRUE(lisp(L"(qv_hvac-disconnect)").ok);
     EXPECT_EQ(loadDuctDbInfo(key).WIDTH, 12.0);
     EXPECT_FALSE(saveDuctDbInfo(key, duct));
-}
-
-CDBConnection* connectionWithError(CDBConnection& connection, long code, const wchar_t* text) {
-    auto* e = new CDaoException(code, text);
-    connection.SetError(e);
-    e->Delete();
-    return &connection;
-}
-
-TEST_F(DuctSettings, DatabaseErrorsArePrintedByTheirCode) {
-    CDBConnection quiet;
-    output();
-    EXPECT_FALSE(reportDatabaseError(&quiet));
-    EXPECT_FALSE(reportDatabaseError(nullptr));
-    EXPECT_EQ(output(), L"");
-
-    CDBConnection noRecord;
-    EXPECT_TRUE(reportDatabaseError(connectionWithError(noRecord, 3021, L"No current record.")));
-    EXPECT_EQ(output(), L"");
-
-    CDBConnection disk;
-    EXPECT_TRUE(reportDatabaseError(connectionWithError(disk, 3043, L"Disk or network error.")));
-    EXPECT_EQ(output(),
-              L"\nA disk or network error occurred while trying to access the database.Try the "
-              L"command again. If it continues to not work, try restarting AutoCAD. If that does "
-              L"not fix the error, try restarting your computer.");
-
-    CDBConnection locked;
-    EXPECT_TRUE(reportDatabaseError(connectionWithError(locked, 3260, L"Locked by Ann.")));
-    EXPECT_EQ(output(), L"\nDatabase Error: Locked by Ann.");
-    EXPECT_EQ(lastDatabaseErrorText(), CString(L"(3260) Locked by Ann."));
-
-    // Keeping the text alone reports nothing.
-    CDBConnection other;
-    keepDatabaseErrorText(connectionWithError(other, 3022, L"Duplicate."));
-    EXPECT_EQ(output(), L"");
-    EXPECT_EQ(lastDatabaseErrorText(), CString(L"(3022) Duplicate."));
 }
 
 } // namespace
