@@ -7,6 +7,8 @@
 #include "shell/paths.h"
 #include "shell/reactors.h"
 
+#include <cmath>
+
 namespace {
 hvacAppData* theAppData = nullptr;
 } // namespace
@@ -79,6 +81,36 @@ bool qvPerDocData::checkAlignmentPoint(bool bPrint) {
         acutPrintf(L"\nAlignment point not set yet!\nIt must be set before ducts can be inserted.");
     }
     return false;
+}
+
+AcGePoint2d qvPerDocData::toAlignment(const AcGePoint2d& point) {
+    if (!checkAlignmentPoint(false)) {
+        return point;
+    }
+    const double angle =
+        std::atan2(point.y - ptAlignment.y, point.x - ptAlignment.x) - dAlignmentAngle;
+    const double distance = std::hypot(point.x - ptAlignment.x, point.y - ptAlignment.y);
+    return AcGePoint2d(distance * std::cos(angle), distance * std::sin(angle));
+}
+
+AcGePoint2d qvPerDocData::fromAlignment(const AcGePoint2d& point) {
+    if (!checkAlignmentPoint(false)) {
+        return point;
+    }
+    const double angle = std::atan2(point.y, point.x) + dAlignmentAngle;
+    const double distance = std::hypot(point.x, point.y);
+    return AcGePoint2d(ptAlignment.x + distance * std::cos(angle),
+                       ptAlignment.y + distance * std::sin(angle));
+}
+
+AcGePoint3d qvPerDocData::toAlignment(const AcGePoint3d& point) {
+    const AcGePoint2d plan = toAlignment(AcGePoint2d(point.x, point.y));
+    return AcGePoint3d(plan.x, plan.y, point.z);
+}
+
+AcGePoint3d qvPerDocData::fromAlignment(const AcGePoint3d& point) {
+    const AcGePoint2d plan = fromAlignment(AcGePoint2d(point.x, point.y));
+    return AcGePoint3d(plan.x, plan.y, point.z);
 }
 
 hvacPerDocData::hvacPerDocData(const CString& path, AcDbDatabase* database,

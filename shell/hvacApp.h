@@ -44,6 +44,12 @@ public:
     bool connectDatabase(bool bPrint, const wchar_t* moduleKey);
     bool checkAlignmentPoint(bool bPrint);
     void loadAlignmentPoint() {}
+    // Drawing coordinates to coordinates about the alignment point and angle, and back;
+    // unchanged while no alignment point is set. Heights stay as they are.
+    AcGePoint2d toAlignment(const AcGePoint2d& point);
+    AcGePoint2d fromAlignment(const AcGePoint2d& point);
+    AcGePoint3d toAlignment(const AcGePoint3d& point);
+    AcGePoint3d fromAlignment(const AcGePoint3d& point);
 
     CList<RoomInfo, const RoomInfo&> lstRoomInfo{10};
     CString sPath;

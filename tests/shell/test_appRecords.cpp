@@ -93,6 +93,26 @@ TEST_F(ModuleWithDocuments, PathsAreComparedWithCaseAndTitlesFollowTheLastSepara
     EXPECT_EQ(app->lstDocData.GetCount(), 6);
 }
 
+TEST(DrawingRecord, AlignmentConversionsWaitForAnAlignmentPoint) {
+    qvPerDocData record;
+    const AcGePoint3d point(10.0, 5.0, 7.0);
+    EXPECT_TRUE(record.toAlignment(point).isEqualTo(point));
+    EXPECT_FALSE(record.checkAlignmentPoint(false));
+
+    record.bAlignmentSet = true;
+    record.ptAlignment.set(10.0, 0.0);
+    record.dAlignmentAngle = 3.14159265358979 / 2.0;
+    // Five units straight up from the alignment point lie along its x axis.
+    const AcGePoint3d aligned = record.toAlignment(point);
+    EXPECT_NEAR(aligned.x, 5.0, 1e-9);
+    EXPECT_NEAR(aligned.y, 0.0, 1e-9);
+    EXPECT_EQ(aligned.z, 7.0);
+    EXPECT_TRUE(record.fromAlignment(aligned).isEqualTo(point));
+    const AcGePoint2d back = record.fromAlignment(AcGePoint2d(0.0, 2.0));
+    EXPECT_NEAR(back.x, 8.0, 1e-9);
+    EXPECT_NEAR(back.y, 0.0, 1e-9);
+}
+
 TEST_F(ModuleWithDocuments, SaveAsMovesTheDrawingToTheProjectOfItsNewFolder) {
     const std::string jobs = folder("jobs", true);
     const std::string other = folder("other", true);
