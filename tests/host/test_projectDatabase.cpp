@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
 const std::string kNotFound = "Error finding the HVAC database.";
 const std::string kCannotConnect = "Cannot connect to the HVAC database (Connection Error Code 1).";
 
@@ -207,6 +208,52 @@ TEST_F(ProjectInCadhost, ADatabaseHeldExclusivelyElsewhereFailsBothAttempts) {
         << run.output;
     EXPECT_TRUE(hasLine(run, kCannotConnect)) << run.output;
     EXPECT_FALSE(hasLine(run, "Project list")) << run.output;
+}
+
+TEST_F(ProjectInCadhost, TheProductsStandInsAnswerAsForAPlainProject) {
+    makeProject();
+    const std::string copy = (folder / "copy.qv").string();
+    CadhostRun run =
+        runCadhost({drawing("plan.dwg"),
+                    "-e",
+                    "(compactDatabase \"" + database().string() + "\" \"" + copy + "\")",
+                    "-e",
+                    "(compactDatabase \"" + database().string() + "\" nil \"Repair\")",
+                    "-e",
+                    "(compactDatabase \"" + (folder / "none.qv").string() + "\" nil \"Repair\")",
+                    "-e",
+                    "(room-hvac-tableIsEmpty)",
+                    "-e",
+                    "(progn (clocks-start \"draw\") (numberp (clocks-end \"draw\")))",
+                    "-e",
+                    "(clocks-end \"never started\")",
+                    "-e",
+                    "(rtosRound -0.001 2 2)",
+                    "-e",
+                    "(convert_rp_dp (list 10.0 0.0 3.0) 1)",
+                    "-e",
+                    "(setq *alignment-points* (list (list 1 100.0 50.0 (/ pi 2))))",
+                    "-e",
+                    "(convert_rp_dp (list 10.0 0.0 3.0) 1)",
+                    "-e",
+                    "(convert_ra_da 0.5 1)",
+                    "-e",
+                    "(cdr (assoc \"SIZESHAPE\" (duct-getSettings)))"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    auto first = std::find(lines.begin(), lines.end(), kBanner);
+    ASSERT_NE(first, lines.end());
+    const std::vector<std::string> answers(first + 1, lines.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "T", "T", "",
+                           "The database " + (folder / "none.qv").string() +
+                               " could not be compacted: Could not find file '" +
+                               (folder / "none.qv").string() + "'.",
+                           "nil", "T", "T", "nil", "\"0.00\"", "(10.0 0.0 3.0)",
+                           "((1 100.0 50.0 1.5708))", "(100.0 60.0 3.0)", "2.0708", "\"RD2RC\""}))
+        << run.output;
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(folder / "none.qv"));
 }
 
 TEST(CadhostProduct, TheProductsFunctionsAreThereUnlessTurnedOff) {
