@@ -107,14 +107,16 @@ const SettingKey* findSettingKey(const wchar_t* key) {
     return nullptr;
 }
 
-// Seeks the row and opens it for editing; false without the table or the row.
-tblDuct* beginDuctEdit(long ixDuct) {
+// Seeks the row, sets its columns and writes them; false without the table or the row.
+template <class SetColumns> bool editDuctRow(long ixDuct, SetColumns setColumns) {
     tblDuct* table = currentDuctTable();
     if (!table || !table->Seek(ixDuct)) {
-        return nullptr;
+        return false;
     }
     table->BeginEdit();
-    return table;
+    setColumns(*table);
+    table->Update();
+    return true;
 }
 
 } // namespace
@@ -196,73 +198,59 @@ bool saveDuctDbInfo(long ixDuct, QvDuctDbInfo info) {
 }
 
 bool saveDuctDbInfoEx(long ixDuct, QvDuctDbInfo info, bool bFlowColumns) {
-    tblDuct* t = beginDuctEdit(ixDuct);
-    if (!t) {
-        return false;
-    }
     // The key, the plan coordinates, the label, the drawings, the pressures and lengths and
     // the alignment numbers belong to the drawn duct and are never written from a record.
-    t->SetixLayerSystem(info.ixLayerSystem);
-    t->SetAIRFLOW(info.AIRFLOW);
-    t->SetLINING(info.LINING);
-    t->SetdExteriorLining(info.dExteriorLining);
-    t->SetSHAPE(info.SHAPE);
-    t->SetOFFSET(info.OFFSET);
-    t->SetVERTICALOFFSET(info.VERTICALOFFSET);
-    t->SetWIDTH(info.WIDTH);
-    t->SetDEPTH(info.DEPTH);
-    t->SetZ1(info.Z1);
-    t->SetZ2(info.Z2);
-    t->SetMATERIAL(info.MATERIAL);
-    t->SetDOUBLE_LINE(info.DOUBLE_LINE);
-    t->SetSIZEFOR(info.SIZEFOR);
-    t->SetSIZESHAPE(info.SIZESHAPE);
-    t->SetSIZEVAL1(info.SIZEVAL1);
-    t->SetSIZEVAL2(info.SIZEVAL2);
-    t->SetSIZEVAL3(info.SIZEVAL3);
-    t->SetSIZEMAX(info.SIZEMAX);
-    t->SetFITTING(info.FITTING);
-    t->SetFIT1(info.FIT1);
-    t->SetFIT2(info.FIT2);
-    t->SetFIT3(info.FIT3);
-    t->SetFIT4(info.FIT4);
-    t->SetDAMPERLOCATION(info.DAMPERLOCATION);
-    t->SetDAMPERTYPE(info.DAMPERTYPE);
-    t->SetiHangerType(info.iHangerType);
-    t->SetdHangerEndOffset(info.dHangerEndOffset);
-    t->SetdHangerSize(info.dHangerSize);
-    t->SetdHangerDepth(info.dHangerDepth);
-    t->SetdHangerSpacing(info.dHangerSpacing);
-    t->SetdHangerStartOffset(info.dHangerStartOffset);
-    t->SetdHangerLeftExtension(info.dHangerLeftExtension);
-    t->SetdHangerRightExtension(info.dHangerRightExtension);
-    t->SetdHangerZ(info.dHangerZ);
-    if (bFlowColumns) {
-        t->SetCFM(info.CFM);
-        t->SetPDROPLOCK(info.PDROPLOCK);
-        t->SetCFMDIVERSITY(info.CFMDIVERSITY);
-    }
-    t->Update();
-    return true;
+    return editDuctRow(ixDuct, [&](tblDuct& t) {
+        t.SetixLayerSystem(info.ixLayerSystem);
+        t.SetAIRFLOW(info.AIRFLOW);
+        t.SetLINING(info.LINING);
+        t.SetdExteriorLining(info.dExteriorLining);
+        t.SetSHAPE(info.SHAPE);
+        t.SetOFFSET(info.OFFSET);
+        t.SetVERTICALOFFSET(info.VERTICALOFFSET);
+        t.SetWIDTH(info.WIDTH);
+        t.SetDEPTH(info.DEPTH);
+        t.SetZ1(info.Z1);
+        t.SetZ2(info.Z2);
+        t.SetMATERIAL(info.MATERIAL);
+        t.SetDOUBLE_LINE(info.DOUBLE_LINE);
+        t.SetSIZEFOR(info.SIZEFOR);
+        t.SetSIZESHAPE(info.SIZESHAPE);
+        t.SetSIZEVAL1(info.SIZEVAL1);
+        t.SetSIZEVAL2(info.SIZEVAL2);
+        t.SetSIZEVAL3(info.SIZEVAL3);
+        t.SetSIZEMAX(info.SIZEMAX);
+        t.SetFITTING(info.FITTING);
+        t.SetFIT1(info.FIT1);
+        t.SetFIT2(info.FIT2);
+        t.SetFIT3(info.FIT3);
+        t.SetFIT4(info.FIT4);
+        t.SetDAMPERLOCATION(info.DAMPERLOCATION);
+        t.SetDAMPERTYPE(info.DAMPERTYPE);
+        t.SetiHangerType(info.iHangerType);
+        t.SetdHangerEndOffset(info.dHangerEndOffset);
+        t.SetdHangerSize(info.dHangerSize);
+        t.SetdHangerDepth(info.dHangerDepth);
+        t.SetdHangerSpacing(info.dHangerSpacing);
+        t.SetdHangerStartOffset(info.dHangerStartOffset);
+        t.SetdHangerLeftExtension(info.dHangerLeftExtension);
+        t.SetdHangerRightExtension(info.dHangerRightExtension);
+        t.SetdHangerZ(info.dHangerZ);
+        if (bFlowColumns) {
+            t.SetCFM(info.CFM);
+            t.SetPDROPLOCK(info.PDROPLOCK);
+            t.SetCFMDIVERSITY(info.CFMDIVERSITY);
+        }
+    });
 }
 
 bool clearDuctDamper(long ixDuct) {
-    tblDuct* t = beginDuctEdit(ixDuct);
-    if (!t) {
-        return false;
-    }
-    t->SetDAMPERTYPE(0);
-    t->SetDAMPERLOCATION(0.0);
-    t->Update();
-    return true;
+    return editDuctRow(ixDuct, [](tblDuct& t) {
+        t.SetDAMPERTYPE(0);
+        t.SetDAMPERLOCATION(0.0);
+    });
 }
 
 bool setDuctSizeFor(long ixDuct, CString sizeFor) {
-    tblDuct* t = beginDuctEdit(ixDuct);
-    if (!t) {
-        return false;
-    }
-    t->SetSIZEFOR(sizeFor);
-    t->Update();
-    return true;
+    return editDuctRow(ixDuct, [&](tblDuct& t) { t.SetSIZEFOR(sizeFor); });
 }

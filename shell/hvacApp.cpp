@@ -297,40 +297,35 @@ hvacPerDocData* hvacAppData::getCurrentDocData() const {
 
 namespace {
 
-hvacPerProjectData* currentProject(const hvacAppData* app) {
+// A record object of the current drawing's project, null without one.
+template <class Record, class Project>
+Record* currentRecord(const hvacAppData* app, Record* Project::*member) {
     hvacPerDocData* current = app->getCurrentDocData();
-    return current ? current->pHvacProject : nullptr;
+    return current && current->pHvacProject ? current->pHvacProject->*member : nullptr;
 }
 
 } // namespace
 
 tblDuct* hvacAppData::getTblDuct() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblDuct : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblDuct);
 }
 tblDiffL* hvacAppData::getTblDiffL() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblDiffL : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblDiffL);
 }
 tblDiffS* hvacAppData::getTblDiffS() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblDiffS : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblDiffS);
 }
 tblDwgDiff* hvacAppData::getTblDwgDiff() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblDwgDiff : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblDwgDiff);
 }
 tblLoadRoomCooling* hvacAppData::getTblLoadRoomCooling() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblLoadRoomCooling : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblLoadRoomCooling);
 }
 tblLoadRoomHeating* hvacAppData::getTblLoadRoomHeating() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblLoadRoomHeating : nullptr;
+    return currentRecord(this, &hvacPerProjectData::pTblLoadRoomHeating);
 }
 tblGlobal* hvacAppData::getTblGlobal() const {
-    hvacPerProjectData* project = currentProject(this);
-    return project ? project->pTblGlobal : nullptr;
+    return currentRecord(this, &qvPerProjectData::pTblGlobal);
 }
 
 int lispDisconnect() {
