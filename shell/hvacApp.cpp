@@ -36,6 +36,10 @@ qvPerDocData::qvPerDocData(const CString& path, AcDbDatabase* database, qvPerPro
     }
 }
 
+qvPerDocData::qvPerDocData(AcApDocument* document, qvPerProjectData* project)
+    : qvPerDocData(document ? CString(document->fileName()) : CString(),
+                   document ? document->database() : nullptr, project) {}
+
 qvPerDocData::~qvPerDocData() {
     if (pProject) {
         --pProject->nRefCount;

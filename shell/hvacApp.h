@@ -36,6 +36,8 @@ class qvPerDocData {
 public:
     qvPerDocData() = default;
     qvPerDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project);
+    // The host document's file name and drawing.
+    qvPerDocData(AcApDocument* document, qvPerProjectData* project);
     ~qvPerDocData();
     qvPerDocData(const qvPerDocData&) = delete;
     qvPerDocData& operator=(const qvPerDocData&) = delete;
