@@ -59,6 +59,18 @@ TEST_F(DuctSettings, TheReplyOfTheProductReachesANewDuct) {
     EXPECT_EQ(duct.ixDuct, 0);
 }
 
+TEST_F(DuctSettings, TheProductsOwnSettingsReachANewDuct) {
+    ASSERT_TRUE(lispLoadFile(QV_SOURCE_DIR L"/product/hvac-product.lsp").ok);
+    ASSERT_TRUE(refreshDuctSettings());
+    const QvDuctDbInfo duct = makeDuctDbInfoFromSettings();
+    EXPECT_EQ(duct.WIDTH, 10.0);
+    EXPECT_EQ(duct.Z1, 108.0);
+    EXPECT_EQ(duct.Z2, 108.0);
+    EXPECT_EQ(duct.ixLayerSystem, 1);
+    EXPECT_EQ(duct.dHangerSpacing, 96.0);
+    EXPECT_EQ(duct.SHAPE, CString(L"rd"));
+}
+
 TEST_F(DuctSettings, OneElevationSetsBothAndABadValueIsReadAsAKey) {
     answer(L"'((\"Z1\" . 96.0))");
     ASSERT_TRUE(refreshDuctSettings());
