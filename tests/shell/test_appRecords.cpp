@@ -60,6 +60,22 @@ TEST_F(ModuleWithDocuments, DrawingsOfOneFolderShareOneCountedProject) {
     EXPECT_EQ(app->getTblDuct(), nullptr);
 }
 
+TEST_F(ModuleWithDocuments, ANewDrawingBecomesTheHeadAndAnUnknownOneIsRegisteredOnActivation) {
+    const std::string jobs = folder("jobs", false);
+    AcApDocument* first = open(jobs + "/first.dwg");
+    open(jobs + "/second.dwg");
+    EXPECT_FALSE(app->bCreatingDocument);
+    EXPECT_EQ(app->getCurrentDocData()->sTitle, CString(L"second.dwg"));
+    // A drawing the records lost track of comes back when it is activated.
+    app->removeDocument(CString(first->fileName()));
+    ASSERT_EQ(app->lstDocData.GetCount(), 1);
+    acDocManagerPtr()->activateDocument(first);
+    EXPECT_EQ(app->lstDocData.GetCount(), 2);
+    EXPECT_EQ(app->getCurrentDocData()->sTitle, CString(L"first.dwg"));
+    EXPECT_EQ(app->getCurrentDocData()->pDatabase, first->database());
+    EXPECT_EQ(app->lstProjectData.GetHead()->nRefCount, 2);
+}
+
 TEST_F(ModuleWithDocuments, PathsAreComparedWithCaseAndTitlesFollowTheLastSeparator) {
     app->addOrActivate(L"/Jobs/A/plan.dwg", nullptr);
     app->addOrActivate(L"/Jobs/A/PLAN.dwg", nullptr);
