@@ -66,6 +66,8 @@ public:
     void setNull(int column);
     bool isNull(int column) const { return m_cells[column].null; }
     bool isDirty(int column) const { return m_cells[column].dirty; }
+    // For a record that fills its row in memory without marking it for writing.
+    void setUnchanged(int column) { m_cells[column].dirty = false; }
 
     // Opens the table on `index` and seeks one to three keys; a found row is loaded.
     bool seekOn(const wchar_t* index, std::initializer_list<COleVariant> keys);

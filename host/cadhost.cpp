@@ -19,10 +19,15 @@ const char* const kUsage =
     "opens the drawings given and then runs the -l and -e options in the order given.\n"
     "A drawing path that does not exist yet starts a new drawing with that name; without\n"
     "drawings one new unnamed drawing is started. The last drawing named is current.\n"
+    "The product's LISP stand-ins (product/, with the product's loader qv_product.arx)\n"
+    "are loaded into every drawing unless --no-product is given.\n"
     "\n"
     "Options:\n"
     "  -l FILE     load (evaluate) a LISP file\n"
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
+    "  -n          start a new unnamed drawing at this place among the drawings\n"
+    "  --no-product\n"
+    "              do not load the product's LISP stand-ins\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
     "              input is a terminal\n"
     "  --new-project DIR\n"
@@ -42,6 +47,7 @@ struct Options {
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
     bool interactive = false;
+    bool withProduct = true;
 };
 
 // Answers false after saying why a project database could not be made.
@@ -82,6 +88,10 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "-n") {
+            options.drawings.emplace_back();
+        } else if (arg == "--no-product") {
+            options.withProduct = false;
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
     }
 
     HostSession session;
-    ok = session.start() && ok;
+    ok = session.start(options.withProduct) && ok;
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const wchar_t* kHvacModule = L"qv_hvacZuv15.arx";
+constexpr const wchar_t* kProductModule = L"qv_product.arx";
 
 void echo(const std::wstring& text) {
     if (text.empty()) {
@@ -28,14 +29,17 @@ void echo(const std::wstring& text) {
 
 HostSession::~HostSession() { stop(); }
 
-bool HostSession::start() {
+bool HostSession::start(bool withProduct) {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
-    if (!acrxLoadModule(kHvacModule, false, false)) {
-        acutPrintf(L"\nCannot load the module %ls.", kHvacModule);
-        return false;
+    bool ok = true;
+    for (const wchar_t* module : {kHvacModule, withProduct ? kProductModule : nullptr}) {
+        if (module && !acrxLoadModule(module, false, false)) {
+            acutPrintf(L"\nCannot load the module %ls.", module);
+            ok = false;
+        }
     }
-    return true;
+    return ok;
 }
 
 // Output of each step starts on a line of its own.
@@ -53,6 +57,10 @@ bool HostSession::openDrawings(const std::vector<std::string>& paths) {
     }
     bool ok = true;
     for (const auto& path : paths) {
+        if (path.empty()) {
+            ok = manager->newDocument() != nullptr && ok;
+            continue;
+        }
         std::wstring name = qvfmt::widen(path);
         if (std::filesystem::exists(path)) {
             // Drawing files are not read yet: refuse rather than start an empty drawing that a

@@ -18,9 +18,11 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Echoes the command line, loads the module. False when the module could not be loaded.
-    bool start();
-    // Opens or creates each drawing (one new unnamed drawing when there are none).
+    // Echoes the command line, loads the module and, with withProduct, the product's loader
+    // (its LISP stand-ins). False when a module could not be loaded.
+    bool start(bool withProduct = true);
+    // Opens or creates each drawing (one new unnamed drawing when there are none); an empty
+    // path starts a new unnamed drawing.
     bool openDrawings(const std::vector<std::string>& paths);
     // False when the step ended in a LISP error.
     bool run(const Step& step);

@@ -1,6 +1,8 @@
 #include "shell/errorReports.h"
 
+#include "database/CDBConnection.h"
 #include "ed/aced.h"
+#include "lisp/adslib.h"
 #include "mfc/afxstr.h"
 #include "mfc/uiservice.h"
 #include "shell/supportConfig.h"
@@ -60,4 +62,74 @@ int checkDialogCreated(int result) {
 void offerDatabaseDriverFix() {
     makeOffer({L"Error loading database drivers.\nWould you like to download a fix to this error?",
                QV_DRIVER_FIX_URL, QV_DRIVER_FIX_FILE});
+}
+
+namespace {
+
+// Jet's "no current record": the caller's own answer says enough.
+constexpr long kJetNoCurrentRecord = 3021;
+constexpr long kJetDiskOrNetworkError = 3043;
+
+CString lastErrorText;
+
+bool takeLastError(CDBConnection* connection, long& code, CString& description) {
+    if (!connection) {
+        return false;
+    }
+    BSTR text = nullptr;
+    code = 0;
+    connection->GetLastError(&code, &text);
+    description = text ? CString(text) : CString();
+    SysFreeString(text);
+    return true;
+}
+
+} // namespace
+
+bool reportDatabaseError(CDBConnection* connection) {
+    acedRetNil();
+    if (!connection || !connection->HasError()) {
+        return false;
+    }
+    long code = 0;
+    CString description;
+    takeLastError(connection, code, description);
+    setLastDatabaseErrorText(code, description);
+    printDatabaseError(code, description);
+    return true;
+}
+
+void printDatabaseError(long code, const CString& description) {
+    if (code == kJetNoCurrentRecord) {
+        return;
+    }
+    if (code == kJetDiskOrNetworkError) {
+        acutPrintf(L"\nA disk or network error occurred while trying to access the database.");
+        acutPrintf(L"Try the command again. If it continues to not work, try restarting AutoCAD. "
+                   L"If that does not fix the error, try restarting your computer.");
+        return;
+    }
+    acutPrintf(L"\nDatabase Error: %s", static_cast<const wchar_t*>(description));
+}
+
+void setLastDatabaseErrorText(long code, const CString& description) {
+    CString text;
+    text.Format(L"(%ld) ", code);
+    lastErrorText = text + description;
+}
+
+void setLastDatabaseErrorText(const CString& text) {
+    lastErrorText = text;
+}
+
+CString lastDatabaseErrorText() {
+    return lastErrorText;
+}
+
+void keepDatabaseErrorText(CDBConnection* connection) {
+    long code = 0;
+    CString description;
+    if (takeLastError(connection, code, description)) {
+        setLastDatabaseErrorText(code, description);
+    }
 }

@@ -2,35 +2,29 @@
 
 #include "apps/acdocman.h"
 #include "apps/aceditor.h"
+#include "database/CDBConnection.h"
 #include "ed/aced.h"
 #include "shell/paths.h"
 #include "shell/reactors.h"
+
+#include <cmath>
 
 namespace {
 hvacAppData* theAppData = nullptr;
 } // namespace
 
-hvacAppData* getAppData() { return theAppData; }
+hvacAppData* getAppData() {
+    return theAppData;
+}
 
-void createAppData() { theAppData = new hvacAppData(); }
+void createAppData() {
+    theAppData = new hvacAppData();
+}
 
 void destroyAppData() {
     delete theAppData;
     theAppData = nullptr;
 }
-
-// ---------------------------------------------------------------------------------------
-// Projects
-
-qvPerProjectData::~qvPerProjectData() = default;
-
-// Opening the project database belongs to the database subsystem; until it is part of the
-// module no project has a connection, and every connect answers false.
-bool qvPerProjectData::connect(const wchar_t*, bool) { return isConnected(); }
-
-bool qvPerProjectData::isConnected() const { return pConnection != nullptr; }
-
-hvacPerProjectData::hvacPerProjectData(const CString& folder) { sFolder = folder; }
 
 // ---------------------------------------------------------------------------------------
 // Drawing records
@@ -42,20 +36,29 @@ qvPerDocData::qvPerDocData(const CString& path, AcDbDatabase* database, qvPerPro
     }
 }
 
+qvPerDocData::qvPerDocData(AcApDocument* document, qvPerProjectData* project)
+    : qvPerDocData(document ? CString(document->fileName()) : CString(),
+                   document ? document->database() : nullptr, project) {}
+
 qvPerDocData::~qvPerDocData() {
     if (pProject) {
         --pProject->nRefCount;
     }
 }
 
-bool qvPerDocData::connect(bool bPrint) { return connectModuleDatabase(bPrint, this); }
+bool qvPerDocData::connect(bool bPrint) {
+    return connectModuleDatabase(bPrint, this);
+}
 
 bool qvPerDocData::connectDatabase(bool bPrint, const wchar_t* moduleKey) {
-    if (pProject && pProject->isConnected()) {
-        return true;
+    if (!pProject) {
+        return false;
     }
-    if (pProject && pProject->connect(moduleKey, bPrint)) {
-        return true;
+    if (!pProject->isConnected()) {
+        pProject->connect(moduleKey, bPrint);
+    }
+    if (pProject->isConnected()) {
+        return pProject->createGeneralRecords(bPrint);
     }
     if (bPrint) {
         CString key(moduleKey);
@@ -82,6 +85,36 @@ bool qvPerDocData::checkAlignmentPoint(bool bPrint) {
         acutPrintf(L"\nAlignment point not set yet!\nIt must be set before ducts can be inserted.");
     }
     return false;
+}
+
+AcGePoint2d qvPerDocData::toAlignment(const AcGePoint2d& point) {
+    if (!checkAlignmentPoint(false)) {
+        return point;
+    }
+    const double angle =
+        std::atan2(point.y - ptAlignment.y, point.x - ptAlignment.x) - dAlignmentAngle;
+    const double distance = std::hypot(point.x - ptAlignment.x, point.y - ptAlignment.y);
+    return AcGePoint2d(distance * std::cos(angle), distance * std::sin(angle));
+}
+
+AcGePoint2d qvPerDocData::fromAlignment(const AcGePoint2d& point) {
+    if (!checkAlignmentPoint(false)) {
+        return point;
+    }
+    const double angle = std::atan2(point.y, point.x) + dAlignmentAngle;
+    const double distance = std::hypot(point.x, point.y);
+    return AcGePoint2d(ptAlignment.x + distance * std::cos(angle),
+                       ptAlignment.y + distance * std::sin(angle));
+}
+
+AcGePoint3d qvPerDocData::toAlignment(const AcGePoint3d& point) {
+    const AcGePoint2d plan = toAlignment(AcGePoint2d(point.x, point.y));
+    return AcGePoint3d(plan.x, plan.y, point.z);
+}
+
+AcGePoint3d qvPerDocData::fromAlignment(const AcGePoint3d& point) {
+    const AcGePoint2d plan = fromAlignment(AcGePoint2d(point.x, point.y));
+    return AcGePoint3d(plan.x, plan.y, point.z);
 }
 
 hvacPerDocData::hvacPerDocData(const CString& path, AcDbDatabase* database,
@@ -174,7 +207,8 @@ bool qvAppData::removeDocument(const CString& path) {
     lstDocData.RemoveAt(found);
     deleteDocData(record);
     POSITION projectPosition = nullptr;
-    if (project && project->nRefCount == 0 && findProjectPosition(project->sFolder, projectPosition)) {
+    if (project && project->nRefCount == 0 &&
+        findProjectPosition(project->sFolder, projectPosition)) {
         lstProjectData.RemoveAt(projectPosition);
         deleteProjectData(project);
     }
@@ -215,6 +249,33 @@ bool qvAppData::findProjectPosition(const CString& folder, POSITION& position) c
     return false;
 }
 
+bool qvAppData::findDocData(AcApDocument* document, POSITION& position) const {
+    return document && findDocPosition(CString(document->fileName()), position);
+}
+
+CDBConnection* qvAppData::findConnectionByPath(const CString& path) const {
+    CString wanted = path;
+    wanted.MakeUpper();
+    for (POSITION pos = lstProjectData.GetHeadPosition(); pos;) {
+        qvPerProjectData* project = lstProjectData.GetNext(pos);
+        if (!project->isConnected()) {
+            continue;
+        }
+        CString name = project->pConnection->GetDatabaseName();
+        name.MakeUpper();
+        if (name == wanted) {
+            return project->pConnection;
+        }
+    }
+    return nullptr;
+}
+
+void qvAppData::clearRoomList() {
+    if (qvPerDocData* current = getCurrentDocData()) {
+        current->lstRoomInfo.RemoveAll();
+    }
+}
+
 void qvAppData::printLists() const {
     acutPrintf(L"\nDocument list");
     for (POSITION pos = lstDocData.GetHeadPosition(); pos;) {
@@ -226,29 +287,94 @@ void qvAppData::printLists() const {
     }
 }
 
-hvacAppData::hvacAppData() { pHvacDocReactor = new HvacDocReactor(); }
+hvacAppData::hvacAppData() {
+    pHvacDocReactor = new HvacDocReactor();
+}
 
-hvacAppData::~hvacAppData() { delete pHvacDocReactor; }
+hvacAppData::~hvacAppData() {
+    delete pHvacDocReactor;
+}
 
 hvacPerDocData* hvacAppData::getCurrentDocData() const {
     return static_cast<hvacPerDocData*>(qvAppData::getCurrentDocData());
 }
 
+namespace {
+
+// A record object of the current drawing's project, null without one.
+template <class Record, class Project>
+Record* currentRecord(const hvacAppData* app, Record* Project::*member) {
+    hvacPerDocData* current = app->getCurrentDocData();
+    return current && current->pHvacProject ? current->pHvacProject->*member : nullptr;
+}
+
+} // namespace
+
+tblDuct* hvacAppData::getTblDuct() const {
+    return currentRecord(this, &hvacPerProjectData::pTblDuct);
+}
+tblDiffL* hvacAppData::getTblDiffL() const {
+    return currentRecord(this, &hvacPerProjectData::pTblDiffL);
+}
+tblDiffS* hvacAppData::getTblDiffS() const {
+    return currentRecord(this, &hvacPerProjectData::pTblDiffS);
+}
+tblDwgDiff* hvacAppData::getTblDwgDiff() const {
+    return currentRecord(this, &hvacPerProjectData::pTblDwgDiff);
+}
+tblLoadRoomCooling* hvacAppData::getTblLoadRoomCooling() const {
+    return currentRecord(this, &hvacPerProjectData::pTblLoadRoomCooling);
+}
+tblLoadRoomHeating* hvacAppData::getTblLoadRoomHeating() const {
+    return currentRecord(this, &hvacPerProjectData::pTblLoadRoomHeating);
+}
+tblGlobal* hvacAppData::getTblGlobal() const {
+    return currentRecord(this, &qvPerProjectData::pTblGlobal);
+}
+
+int lispDisconnect() {
+    hvacAppData* app = getAppData();
+    if (qvPerDocData* current = app ? app->getCurrentDocData() : nullptr) {
+        if (current->pProject) {
+            current->pProject->disconnect();
+        }
+    }
+    return 0;
+}
+
+int lispCheckqv() {
+    if (hvacAppData* app = getAppData()) {
+        app->printLists();
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Module hooks
 
-qvPerProjectData* createProjectData(const CString& folder) { return new hvacPerProjectData(folder); }
+qvPerProjectData* createProjectData(const CString& folder) {
+    return new hvacPerProjectData(folder);
+}
 
-void deleteProjectData(qvPerProjectData* project) { delete static_cast<hvacPerProjectData*>(project); }
+void deleteProjectData(qvPerProjectData* project) {
+    delete static_cast<hvacPerProjectData*>(project);
+}
 
-qvPerDocData* createDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project) {
+qvPerDocData* createDocData(const CString& path, AcDbDatabase* database,
+                            qvPerProjectData* project) {
     return new hvacPerDocData(path, database, static_cast<hvacPerProjectData*>(project));
 }
 
-void deleteDocData(qvPerDocData* record) { delete static_cast<hvacPerDocData*>(record); }
+void deleteDocData(qvPerDocData* record) {
+    delete static_cast<hvacPerDocData*>(record);
+}
 
 bool connectModuleDatabase(bool bPrint, qvPerDocData* record) {
-    return record && record->connectDatabase(bPrint, kModuleKey);
+    if (!record || !record->connectDatabase(bPrint, kModuleKey)) {
+        return false;
+    }
+    hvacPerProjectData* project = static_cast<hvacPerDocData*>(record)->pHvacProject;
+    return project && project->createRecords(bPrint);
 }
 
 void onDocumentCreated() {}

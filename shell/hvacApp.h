@@ -6,6 +6,7 @@
 #include "ge/gepnt.h"
 #include "mfc/afxcoll.h"
 #include "mfc/afxstr.h"
+#include "shell/hvacProject.h"
 
 class AcApDocument;
 class AcDbDatabase;
@@ -13,6 +14,13 @@ class CDBConnection;
 class qvDocReactor;
 class qvEditorReactor;
 class HvacDocReactor;
+class tblDuct;
+class tblDiffL;
+class tblDiffS;
+class tblDwgDiff;
+class tblGlobal;
+class tblLoadRoomCooling;
+class tblLoadRoomHeating;
 
 // One older room outline of a drawing: its box in plan and its polyline.
 struct RoomInfo {
@@ -23,37 +31,13 @@ struct RoomInfo {
     AcDbObjectId idPolyline;
 };
 
-// The record of one drawing folder's project.
-class qvPerProjectData {
-public:
-    qvPerProjectData() = default;
-    ~qvPerProjectData();
-    qvPerProjectData(const qvPerProjectData&) = delete;
-    qvPerProjectData& operator=(const qvPerProjectData&) = delete;
-
-    // Finds and opens the folder's project database; answers whether the project is
-    // connected afterwards.
-    bool connect(const wchar_t* moduleKey, bool bPrint);
-    bool isConnected() const;
-
-    CDBConnection* pConnection = nullptr;
-    int nRefCount = 0;
-    CString sFolder;
-};
-
-class hvacPerProjectData : public qvPerProjectData {
-public:
-    explicit hvacPerProjectData(const CString& folder);
-
-    // While set, diffuser sizes come out in millimetres.
-    bool bIsMetric = false;
-};
-
 // The record of one open drawing.
 class qvPerDocData {
 public:
     qvPerDocData() = default;
     qvPerDocData(const CString& path, AcDbDatabase* database, qvPerProjectData* project);
+    // The host document's file name and drawing.
+    qvPerDocData(AcApDocument* document, qvPerProjectData* project);
     ~qvPerDocData();
     qvPerDocData(const qvPerDocData&) = delete;
     qvPerDocData& operator=(const qvPerDocData&) = delete;
@@ -62,6 +46,12 @@ public:
     bool connectDatabase(bool bPrint, const wchar_t* moduleKey);
     bool checkAlignmentPoint(bool bPrint);
     void loadAlignmentPoint() {}
+    // Drawing coordinates to coordinates about the alignment point and angle, and back;
+    // unchanged while no alignment point is set. Heights stay as they are.
+    AcGePoint2d toAlignment(const AcGePoint2d& point);
+    AcGePoint2d fromAlignment(const AcGePoint2d& point);
+    AcGePoint3d toAlignment(const AcGePoint3d& point);
+    AcGePoint3d fromAlignment(const AcGePoint3d& point);
 
     CList<RoomInfo, const RoomInfo&> lstRoomInfo{10};
     CString sPath;
@@ -99,6 +89,10 @@ public:
     CDBConnection* getCurrentConnection() const;
     bool findDocPosition(const CString& path, POSITION& position) const;
     bool findProjectPosition(const CString& folder, POSITION& position) const;
+    bool findDocData(AcApDocument* document, POSITION& position) const;
+    // The connection whose open database has this path, compared in upper case.
+    CDBConnection* findConnectionByPath(const CString& path) const;
+    void clearRoomList();
     void printLists() const;
 
     bool bCreatingDocument = false;
@@ -114,6 +108,15 @@ public:
     ~hvacAppData();
 
     hvacPerDocData* getCurrentDocData() const;
+    // The current drawing's project's record objects; null without a current drawing or
+    // while its project is not connected.
+    tblDuct* getTblDuct() const;
+    tblDiffL* getTblDiffL() const;
+    tblDiffS* getTblDiffS() const;
+    tblDwgDiff* getTblDwgDiff() const;
+    tblLoadRoomCooling* getTblLoadRoomCooling() const;
+    tblLoadRoomHeating* getTblLoadRoomHeating() const;
+    tblGlobal* getTblGlobal() const;
 
     HvacDocReactor* pHvacDocReactor = nullptr;
 };
@@ -129,6 +132,11 @@ qvPerDocData* createDocData(const CString& path, AcDbDatabase* database, qvPerPr
 void deleteDocData(qvPerDocData* record);
 bool connectModuleDatabase(bool bPrint, qvPerDocData* record);
 void onDocumentCreated();
+void releaseModuleRecords(qvPerProjectData* project);
+
+// The bodies of qv_hvac-disconnect and c:checkqv.
+int lispDisconnect();
+int lispCheckqv();
 
 // The module key selects this module's messages and marks its project drawings.
 inline constexpr const wchar_t* kModuleKey = L"qv_hvac";

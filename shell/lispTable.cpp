@@ -6,6 +6,7 @@
 #include "rooms/cltdTables.h"
 #include "rooms/loadsStore.h"
 #include "shell/hvacApp.h"
+#include "shell/reactors.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int lispNotAvailable() {
 #define QV_LISP_UNAVAILABLE(handler)                                                           \
     int handler() { return lispNotAvailable(); }
 
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_disconnect)
+QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidUnion)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidSlice)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
@@ -72,10 +73,10 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
-QV_LISP_UNAVAILABLE(lisp_c_checkqv)
+QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setLeaderLocation)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_fillet)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_setIsMetric)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_setIsMetric, lispSetIsMetric)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_storeWallData, lispLoadsStoreWallData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_getWallData, lispLoadsGetWallData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_resetWallData, lispLoadsResetWallData)
@@ -86,7 +87,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_toggleLeader)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_ProjectExplorer)
 QV_LISP_UNAVAILABLE(lisp_ssgetx_duct)
 QV_LISP_UNAVAILABLE(lisp_ssgetx_room)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDoDocumentActivated)
+QV_LISP_HANDLER(lisp_qv_hvac_setDoDocumentActivated, lispSetDoDocumentActivated)
 
 #undef QV_LISP_HANDLER
 #undef QV_LISP_HANDLER_APP

@@ -2,16 +2,22 @@
 
 #include "ed/aced.h"
 
-#include <cstdlib>
-#include "shell/productLisp.h"
+#include "lisp/adslib.h"
 #include "shell/hvacApp.h"
+#include "shell/lispArgs.h"
+#include "shell/productLisp.h"
+#include <cstdlib>
 
 namespace {
 bool doDocumentActivated = true;
 } // namespace
 
-bool getDoDocumentActivated() { return doDocumentActivated; }
-void setDoDocumentActivated(bool value) { doDocumentActivated = value; }
+bool getDoDocumentActivated() {
+    return doDocumentActivated;
+}
+void setDoDocumentActivated(bool value) {
+    doDocumentActivated = value;
+}
 
 void qvDocReactor::documentCreateStarted(AcApDocument* document) {
     if (pOwner && document) {
@@ -75,7 +81,9 @@ HvacDocReactor::HvacDocReactor() {
     }
 }
 
-HvacDocReactor::~HvacDocReactor() { detach(); }
+HvacDocReactor::~HvacDocReactor() {
+    detach();
+}
 
 void HvacDocReactor::detach() {
     if (AcApDocManager* manager = acDocManagerPtr()) {
@@ -92,4 +100,16 @@ void HvacDocReactor::documentActivated(AcApDocument* document) {
         return;
     }
     callDoToDo();
+}
+
+int lispSetDoDocumentActivated() {
+    resbuf* args = acedGetArgs();
+    resbuf* cursor = args;
+    bool value = false;
+    // A missing or unreadable flag changes nothing and is not reported.
+    if (lispReadBool(cursor, value)) {
+        doDocumentActivated = value;
+    }
+    acutRelRb(args);
+    return 0;
 }

@@ -37,3 +37,6 @@ public:
 
 bool getDoDocumentActivated();
 void setDoDocumentActivated(bool value);
+
+// The body of qv_hvac-setDoDocumentActivated.
+int lispSetDoDocumentActivated();

@@ -13,7 +13,7 @@ namespace {
 const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
 
 const char* const kModuleFunctions[] = {
-    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
+    "qv_hvac-solidUnion", "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
     "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
@@ -25,11 +25,11 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-getRoofCLTDDxf", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
     "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
     "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
-    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
+    "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
     "qv_hvac-setIsMetric", "qv_hvac-loads-storeWallData", "qv_hvac-loads-getWallData",
     "qv_hvac-loads-resetWallData", "qv_hvac-loads-storeRoomData", "qv_hvac-loads-getRoomData",
     "qv_hvac-loads-resetRoomData", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
-    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+    "ssgetx-duct", "ssgetx-room",
 };
 
 TEST(Cadhost, BannerOnItsOwnLineBeforeTheOutput) {
@@ -75,7 +75,7 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 // The functions whose part of the module is not built yet. This list shrinks as the module
 // grows; a function that starts working must be taken off it.
 const std::set<std::string> kStillUnavailable = {
-    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
+    "qv_hvac-solidUnion", "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
     "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
@@ -86,9 +86,9 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-addDuctToDwg", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
     "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
     "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
-    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
-    "qv_hvac-setIsMetric", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
-    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+    "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
+    "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
+    "ssgetx-duct", "ssgetx-room",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {

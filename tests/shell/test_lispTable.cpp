@@ -76,11 +76,13 @@ TEST(GuardedLispCall, ApplicationObjectNeedsADrawingAndItsProject) {
     EXPECT_FALSE(bodyRan);
     EXPECT_EQ(takeOutput(), L"");
 
-    // A drawing whose project has no database: the connection message, nil, no body.
+    // A drawing whose project has no database: the search's and the connection's messages,
+    // nil, no body.
     app->addOrActivate(L"/jobs/a/plan.dwg", nullptr);
     EXPECT_EQ(guardedLispCall(okBody, app), RSRSLT);
     EXPECT_FALSE(bodyRan);
-    EXPECT_EQ(takeOutput(), L"\nCannot connect to the HVAC database (Connection Error Code 1).");
+    EXPECT_EQ(takeOutput(), L"\nError finding the HVAC database."
+                            L"\nCannot connect to the HVAC database (Connection Error Code 1).");
 
     // Without the application object the body runs.
     EXPECT_EQ(guardedLispCall(okBody, nullptr), RSRSLT);

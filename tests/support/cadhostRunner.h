@@ -25,11 +25,17 @@ inline std::string shellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-// Arguments are passed one by one, quoted for the shell; standard input is empty.
-inline CadhostRun runCadhost(const std::vector<std::string>& args, const std::string& workDir = "") {
+// Arguments are passed one by one, quoted for the shell; standard input is empty. A launcher
+// (a program and its arguments, such as one that changes the user) runs cadhost when given.
+inline CadhostRun runCadhostWith(const std::vector<std::string>& launcher,
+                                 const std::vector<std::string>& args,
+                                 const std::string& workDir = "") {
     std::string command;
     if (!workDir.empty()) {
         command = "cd " + shellQuote(workDir) + " && ";
+    }
+    for (const auto& word : launcher) {
+        command += shellQuote(word) + " ";
     }
     command += shellQuote(std::string(QV_BINARY_DIR) + "/cadhost");
     for (const auto& arg : args) {
@@ -49,6 +55,10 @@ inline CadhostRun runCadhost(const std::vector<std::string>& args, const std::st
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+inline CadhostRun runCadhost(const std::vector<std::string>& args, const std::string& workDir = "") {
+    return runCadhostWith({}, args, workDir);
 }
 
 // The lines of the output without the banner lines, for comparing what a script printed.

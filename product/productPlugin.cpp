@@ -1,0 +1,227 @@
+// The product's own loader, as far as the HVAC module needs it: on every drawing load it
+// defines the product's LISP functions that need the project database or a clock, and loads
+// the product's LISP file (hvac-product.lsp, in the "product" folder beside this file).
+#include "apps/acdocman.h"
+#include "dao/afxdao.h"
+#include "ed/aced.h"
+#include "lisp/adslib.h"
+#include "lisp/engine.h"
+#include "mfc/wformat.h"
+#include "rx/rxregsvc.h"
+
+#include <chrono>
+#include <cwctype>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The product's function codes lie apart from the HVAC module's (0 to 53), since both define
+// functions in the same drawings.
+constexpr int kFirstCode = 1000;
+constexpr const char* kLispFile = "hvac-product.lsp";
+// The product's room list; a project made from the plain template has none yet.
+constexpr const wchar_t* kRoomTable = L"tblRoomL";
+
+std::map<std::wstring, std::chrono::steady_clock::time_point> runningClocks;
+
+fs::path ownFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) {
+        return fs::current_path();
+    }
+    return fs::path(info.dli_fname).parent_path();
+}
+
+// The nth argument as a string; false when it is missing or no string.
+bool stringArgument(const resbuf* args, int n, std::wstring& text) {
+    for (; args && n > 0; --n) {
+        args = args->rbnext;
+    }
+    if (!args || args->restype != RTSTR || !args->resval.rstring) {
+        return false;
+    }
+    text = args->resval.rstring;
+    return true;
+}
+
+std::wstring daoMessage(CDaoException* e) {
+    std::wstring text = e->m_pErrorInfo ? e->m_pErrorInfo->m_strDescription.GetString() : L"";
+    e->Delete();
+    return text;
+}
+
+// (compactDatabase path destination option): with the option "Repair" the file is repaired
+// first; then it is compacted into destination, or in place when destination is nil.
+// T when that worked; nil, with the reason printed, when it did not.
+int compactDatabase() {
+    resbuf* args = acedGetArgs();
+    std::wstring path, destination, option;
+    const bool havePath = stringArgument(args, 0, path);
+    const bool inPlace = !stringArgument(args, 1, destination);
+    stringArgument(args, 2, option);
+    acutRelRb(args);
+    if (!havePath) {
+        acedRetNil();
+        return RSRSLT;
+    }
+    const std::wstring target = inPlace ? path : destination;
+    const std::wstring compacted = target + L".compacting";
+    std::error_code ignored;
+    try {
+        if (option == L"Repair") {
+            CDaoWorkspace::RepairDatabase(path.c_str());
+        }
+        fs::remove(qvfmt::narrow(compacted), ignored);
+        CDaoWorkspace::CompactDatabase(path.c_str(), compacted.c_str());
+        fs::rename(qvfmt::narrow(compacted), qvfmt::narrow(target));
+    } catch (CDaoException* e) {
+        fs::remove(qvfmt::narrow(compacted), ignored);
+        acutPrintf(L"\nThe database %ls could not be compacted: %ls", path.c_str(),
+                   daoMessage(e).c_str());
+        acedRetNil();
+        return RSRSLT;
+    } catch (const fs::filesystem_error& e) {
+        fs::remove(qvfmt::narrow(compacted), ignored);
+        acutPrintf(L"\nThe database %ls could not be replaced: %hs", path.c_str(), e.what());
+        acedRetNil();
+        return RSRSLT;
+    }
+    acedRetT();
+    return RSRSLT;
+}
+
+std::wstring lowerCase(std::wstring text) {
+    for (wchar_t& c : text) {
+        c = static_cast<wchar_t>(std::towlower(c));
+    }
+    return text;
+}
+
+// The current drawing's project database: the one "*qv_hvac*.qv" file of its folder, else the
+// one "*qv_hvac*.mdb" file.
+std::wstring currentProjectDatabase() {
+    AcApDocument* document = curDoc();
+    if (!document) {
+        return {};
+    }
+    const fs::path folder = fs::path(qvfmt::narrow(document->fileName())).parent_path();
+    for (const wchar_t* extension : {L".qv", L".mdb"}) {
+        std::wstring found;
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
+            const std::wstring name = lowerCase(qvfmt::widen(entry.path().filename().string()));
+            if (!entry.is_regular_file(error) || !name.ends_with(extension) ||
+                name.find(L"qv_hvac") == std::wstring::npos || name.starts_with(L"52-qv")) {
+                continue;
+            }
+            found = qvfmt::widen(entry.path().string());
+            ++count;
+        }
+        if (count == 1) {
+            return found;
+        }
+    }
+    return {};
+}
+
+// (room-hvac-tableIsEmpty): T when the project has no rooms yet, nil when it has some.
+int roomTableIsEmpty() {
+    bool empty = true;
+    const std::wstring path = currentProjectDatabase();
+    if (!path.empty()) {
+        CDaoDatabase database;
+        try {
+            database.Open(path.c_str(), FALSE, TRUE);
+            CDaoRecordset rooms(&database);
+            rooms.Open(dbOpenTable, kRoomTable);
+            empty = rooms.IsEOF() != FALSE;
+            rooms.Close();
+        } catch (CDaoException* e) {
+            e->Delete(); // no room table: no rooms
+        }
+    }
+    if (empty) {
+        acedRetT();
+    } else {
+        acedRetNil();
+    }
+    return RSRSLT;
+}
+
+// (clocks-start label) and (clocks-end label): the seconds between them, for timing the
+// product's commands; clocks-end of a label never started answers nil.
+int clocksStart() {
+    resbuf* args = acedGetArgs();
+    std::wstring label;
+    stringArgument(args, 0, label);
+    acutRelRb(args);
+    runningClocks[label] = std::chrono::steady_clock::now();
+    acedRetNil();
+    return RSRSLT;
+}
+
+int clocksEnd() {
+    resbuf* args = acedGetArgs();
+    std::wstring label;
+    stringArgument(args, 0, label);
+    acutRelRb(args);
+    auto found = runningClocks.find(label);
+    if (found == runningClocks.end()) {
+        acedRetNil();
+        return RSRSLT;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - found->second;
+    runningClocks.erase(found);
+    acedRetReal(elapsed.count());
+    return RSRSLT;
+}
+
+struct ProductFunction {
+    const wchar_t* name;
+    int (*handler)();
+};
+
+const ProductFunction kFunctions[] = {
+    {L"compactDatabase", compactDatabase},
+    {L"room-hvac-tableIsEmpty", roomTableIsEmpty},
+    {L"clocks-start", clocksStart},
+    {L"clocks-end", clocksEnd},
+};
+
+void onLoadDwg() {
+    int code = kFirstCode;
+    for (const ProductFunction& function : kFunctions) {
+        acedDefun(function.name, code);
+        acedRegFunc(function.handler, code);
+        ++code;
+    }
+    const fs::path file = ownFolder() / "product" / kLispFile;
+    LispOutcome outcome = lispLoadFile(qvfmt::widen(file.string()));
+    if (!outcome.ok) {
+        acutPrintf(L"\nCannot load the product's LISP %ls: %ls",
+                   qvfmt::widen(file.string()).c_str(), outcome.error.c_str());
+    }
+}
+
+} // namespace
+
+extern "C" int acrxEntryPoint(int message, void* appId) {
+    switch (message) {
+    case AcRx::kInitAppMsg:
+        acrxUnlockApplication(appId);
+        acrxRegisterAppMDIAware(appId);
+        return AcRx::kRetOK;
+    case AcRx::kLoadDwgMsg:
+        onLoadDwg();
+        return AcRx::kRetOK;
+    default:
+        return AcRx::kRetOK;
+    }
+}
