@@ -29,6 +29,8 @@ struct DbInternals {
     static void setOwner(AcDbObject* object, AcDbObjectId owner) { object->m_ownerId = owner; }
     // Forgets the entry (its entity name stops converting) and frees it.
     static void releaseStub(AcDbStub* stub);
+    enum class Change { kAppended, kModified, kErased, kUnerased };
+    static void notify(const AcDbObject* object, Change change);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
 };
 

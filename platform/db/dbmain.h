@@ -331,6 +331,19 @@ using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* enti
                                                           AcDbExtents& extents);
 void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
 
+// Told of changes to the objects of a database it is added to: an object added, an object
+// closed after it was open for write (its changes are complete then), an object erased or
+// unerased, and the database going away.
+class AcDbDatabaseReactor {
+public:
+    virtual ~AcDbDatabaseReactor() = default;
+    virtual void objectAppended(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectModified(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectErased(const AcDbDatabase* database, const AcDbObject* object,
+                              bool erased = true);
+    virtual void goodbye(const AcDbDatabase* database);
+};
+
 class AcDbDatabase : public AcRxObject {
 public:
     ACRX_DECLARE_MEMBERS(AcDbDatabase);
@@ -415,9 +428,14 @@ public:
     // The platform's object table.
     AcDbStub* stubForHandle(const AcDbHandle& handle) const;
 
+    // A reactor added twice is told once; removing one that is not added does nothing.
+    void addReactor(AcDbDatabaseReactor* reactor);
+    void removeReactor(AcDbDatabaseReactor* reactor);
+
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
+    std::vector<AcDbDatabaseReactor*> m_reactors;
 
     std::map<Adesk::UInt64, AcDbStub*> m_stubs;
     AcDbHandle m_nextHandle{1};
