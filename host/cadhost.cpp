@@ -24,7 +24,17 @@ const char* const kUsage =
     "  -l FILE     load (evaluate) a LISP file\n"
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
-    "              input is a terminal\n"
+    "              input is a terminal; requests for points and other input read\n"
+    "              the terminal too, one event a line (see --input)\n"
+    "  --input FILE\n"
+    "              feed the input queue from FILE, one event a line, before anything\n"
+    "              runs: \"x,y\" or \"x,y,z\" a picked point, \"@dx,dy\" a point\n"
+    "              relative to the last one, \"move x,y\" a cursor move (seen by\n"
+    "              drags), an empty line Enter, \"ESC\" Esc, anything else the text\n"
+    "              typed (a keyword, a number, a string). When the queue runs out a\n"
+    "              request answers as Esc would\n"
+    "  --svg FILE  after everything else, draw the current drawing's model space as\n"
+    "              an SVG picture in FILE\n"
     "  --new-project DIR\n"
     "              create a new project database DIR/qv_hvac.qv from the project\n"
     "              template before anything else; refused when DIR already holds a\n"
@@ -41,6 +51,8 @@ struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
+    std::vector<std::string> inputFiles;
+    std::string svgFile;
     bool interactive = false;
 };
 
@@ -82,6 +94,16 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "--input" || arg == "--svg") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            if (arg == "--input") {
+                options.inputFiles.push_back(argv[++i]);
+            } else {
+                options.svgFile = argv[++i];
+            }
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -115,12 +137,22 @@ int main(int argc, char** argv) {
 
     HostSession session;
     ok = session.start() && ok;
+    for (const auto& file : options.inputFiles) {
+        ok = session.feedInput(file) && ok;
+    }
+    bool terminal = options.interactive && isatty(STDIN_FILENO);
+    if (terminal) {
+        session.readInputFrom(std::cin);
+    }
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;
     }
-    if (options.interactive && isatty(STDIN_FILENO)) {
+    if (terminal) {
         session.interactive(std::cin);
+    }
+    if (!options.svgFile.empty()) {
+        ok = session.writeSvg(options.svgFile) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

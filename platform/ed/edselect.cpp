@@ -109,7 +109,7 @@ struct Entry {
     std::vector<GiPrimitive> primitives;
     int level = 0;
     Adesk::UInt64 cell = 0;
-    size_t order = 0; // append order, so sets list entities as the drawing holds them
+    Adesk::UInt64 order = 0; // the handle: sets list entities in the order they were added
 };
 
 Adesk::UInt64 cellKey(Adesk::Int64 ix, Adesk::Int64 iy) {
@@ -163,7 +163,6 @@ private:
     std::unordered_map<AcDbStub*, Entry> m_entries;
     std::map<int, std::unordered_map<Adesk::UInt64, std::vector<Entry*>>> m_levels;
     std::unordered_set<AcDbStub*> m_dirty;
-    std::unordered_map<AcDbStub*, size_t> m_order;
     bool m_rebuild = false;
 };
 
@@ -241,10 +240,9 @@ void SpatialIndex::reindex(AcDbStub* stub) {
         return;
     }
     if (entity->ownerId() == m_db->modelSpaceId()) {
-        auto order = m_order.try_emplace(stub, m_order.size()).first->second;
         Entry& entry = m_entries[stub];
         entry.id = id;
-        entry.order = order;
+        entry.order = stub->handle.value();
         entry.primitives = giRecord(entity);
         for (const GiPrimitive& p : entry.primitives) {
             entry.box.addExt(giExtents(p));
@@ -263,7 +261,6 @@ void SpatialIndex::refresh() {
         auto* space = AcDbBlockTableRecord::cast(DbInternals::peek(m_db->modelSpaceId()));
         if (space != nullptr) {
             for (AcDbObjectId id : space->entityIds()) {
-                m_order.try_emplace(id.stub(), m_order.size());
                 reindex(id.stub());
             }
         }
@@ -381,7 +378,10 @@ bool parseFilter(const resbuf*& rb, FilterNode& into, const std::wstring& closin
                 into.children.push_back(std::move(group));
                 continue;
             }
-            if (op.empty() || op[0] == L'<' || (op.back() == L'>' && op.size() > 2)) {
+            // Anything else that looks like a grouping marker is one that is not known.
+            bool looksLikeGroup =
+                op.size() > 2 && (op[0] == L'<' || op.back() == L'>') && op.find(L',') == op.npos;
+            if (op.empty() || looksLikeGroup) {
                 return false;
             }
             rb = rb->rbnext;
