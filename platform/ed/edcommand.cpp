@@ -95,6 +95,9 @@ int zoom(EdCommandInput& input) {
         return RTNORM;
     }
     std::wstring o = upper(option);
+    if (!o.empty() && o[0] == L'_') {
+        o.erase(0, 1); // the global name of the option, which is the one we know
+    }
     if (o == L"E" || o == L"EXTENTS" || o == L"A" || o == L"ALL") {
         AcDbExtents box = edselect::modelSpaceExtents(db);
         if (!box.isEmpty()) {
