@@ -31,6 +31,7 @@ const bool kClassesRegistered = [] {
     AcDbRegAppTableRecord::desc();
     AcDbDwgFiler::desc();
     AcDbDxfFiler::desc();
+    dbRegisterEntityClasses();
     return true;
 }();
 
@@ -59,6 +60,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) {
     (void)kClassesRegistered;
     if (buildDefaultDrawing) {
         this->buildDefaultDrawing();
+        m_undoRecording = true;
     }
 }
 
