@@ -446,8 +446,15 @@ void registerDrawingBuiltins() {
                     tail = rb;
                     continue;
                 }
-                if (isCons(v) && !isPointList(v)) {
-                    badArgument(L"command argument", v);
+                if (isCons(v)) {
+                    if (!isPointList(v)) {
+                        badArgument(L"command argument", v);
+                    }
+                    resbuf* rb = acutNewRb(RT3DPOINT);
+                    pointArg(v, rb->resval.rpoint);
+                    (tail ? tail->rbnext : head) = rb;
+                    tail = rb;
+                    continue;
                 }
                 appendAsResbuf(v, head, tail);
             }
