@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <tuple>
 #include <unordered_set>
 
 namespace {
@@ -78,6 +79,14 @@ bool polygonContains(const std::vector<AcGePoint3d>& ring, double x, double y) {
 // Whether the primitive crosses or lies in the rectangle. Texts and filled outlines are
 // areas: a rectangle inside one crosses it too.
 bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
+    if (p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2) {
+        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
+            if (segmentMeets(r, p.points[i], p.points[i + 1])) {
+                return true;
+            }
+        }
+        return false;
+    }
     double radius = std::fabs(p.radius);
     std::vector<AcGePoint3d> outline = giOutline(p, radius > 0 ? radius * 1e-4 : 0.0);
     if (outline.empty()) {
@@ -110,6 +119,15 @@ struct Entry {
     int level = 0;
     Adesk::UInt64 cell = 0;
     Adesk::UInt64 order = 0; // the handle: sets list entities in the order they were added
+    AcDbObjectId layerId;    // kept so a query need not open the entity
+    bool visible = true;
+};
+
+// An entry as its cell holds it: the box beside the pointer, so a query tests boxes without
+// touching the entries it does not find.
+struct Slot {
+    double x0, y0, x1, y1;
+    Entry* entry;
 };
 
 Adesk::UInt64 cellKey(Adesk::Int64 ix, Adesk::Int64 iy) {
@@ -156,13 +174,19 @@ private:
         m_dirty.insert(object->objectId().stub());
     }
     void reindex(AcDbStub* stub);
+    static int naturalLevel(const Entry& entry);
     void insert(Entry& entry);
+    void place(Entry& entry);
+    void reviewFloor();
     void remove(AcDbStub* stub);
 
     AcDbDatabase* m_db;
     std::unordered_map<AcDbStub*, Entry> m_entries;
-    std::map<int, std::unordered_map<Adesk::UInt64, std::vector<Entry*>>> m_levels;
+    std::map<int, std::unordered_map<Adesk::UInt64, std::vector<Slot>>> m_levels;
     std::unordered_set<AcDbStub*> m_dirty;
+    std::map<int, size_t> m_levelCounts; // entries by the level of their own size
+    int m_floorLevel = kMinLevel;
+    size_t m_entriesAtFloorChoice = 0;
     bool m_rebuild = false;
 };
 
@@ -185,7 +209,7 @@ SpatialIndex& indexOf(AcDbDatabase* db) {
     return *slot;
 }
 
-void SpatialIndex::insert(Entry& entry) {
+int SpatialIndex::naturalLevel(const Entry& entry) {
     double size = 0.0;
     double reach = 1.0;
     if (!entry.box.isEmpty()) {
@@ -196,12 +220,59 @@ void SpatialIndex::insert(Entry& entry) {
     }
     int level = size > 0 ? static_cast<int>(std::ceil(std::log2(size))) : kMinLevel;
     level = std::max(level, static_cast<int>(std::ceil(std::log2(reach))) - kCellRangeBits);
-    entry.level = std::clamp(level, kMinLevel, kMaxLevel);
+    return std::clamp(level, kMinLevel, kMaxLevel);
+}
+
+void SpatialIndex::insert(Entry& entry) {
+    ++m_levelCounts[naturalLevel(entry)];
+    place(entry);
+}
+
+// Entities smaller than most share cells four times the most common size: a window looks at a
+// few cells of entries side by side, never through many nearly empty cells of tiny levels.
+void SpatialIndex::place(Entry& entry) {
+    entry.level = std::max(naturalLevel(entry), m_floorLevel);
     double cell = std::ldexp(1.0, entry.level);
     AcGePoint3d lo = entry.box.isEmpty() ? AcGePoint3d() : entry.box.minPoint();
     entry.cell = cellKey(static_cast<Adesk::Int64>(std::floor(lo.x / cell)),
                          static_cast<Adesk::Int64>(std::floor(lo.y / cell)));
-    m_levels[entry.level][entry.cell].push_back(&entry);
+    Slot slot{lo.x, lo.y, lo.x, lo.y, &entry};
+    if (!entry.box.isEmpty()) {
+        slot.x1 = entry.box.maxPoint().x;
+        slot.y1 = entry.box.maxPoint().y;
+    } else {
+        slot.x0 = slot.y0 = 1.0;
+        slot.x1 = slot.y1 = -1.0; // never overlaps
+    }
+    m_levels[entry.level][entry.cell].push_back(slot);
+}
+
+// Chooses the floor again when the drawing has grown much since it was chosen; places every
+// entry again when it moved.
+void SpatialIndex::reviewFloor() {
+    constexpr size_t kFewEntries = 64;
+    constexpr int kFloorAboveTypical = 2;
+    if (m_entries.size() < 2 * m_entriesAtFloorChoice + kFewEntries) {
+        return;
+    }
+    m_entriesAtFloorChoice = m_entries.size();
+    int typical = kMinLevel;
+    size_t most = 0;
+    for (const auto& [level, count] : m_levelCounts) {
+        if (count > most) {
+            most = count;
+            typical = level;
+        }
+    }
+    int floor = std::max(kMinLevel, typical + kFloorAboveTypical);
+    if (floor == m_floorLevel) {
+        return;
+    }
+    m_floorLevel = floor;
+    m_levels.clear();
+    for (auto& [stub, entry] : m_entries) {
+        place(entry);
+    }
 }
 
 void SpatialIndex::remove(AcDbStub* stub) {
@@ -210,12 +281,17 @@ void SpatialIndex::remove(AcDbStub* stub) {
         return;
     }
     Entry* entry = &found->second;
+    auto natural = m_levelCounts.find(naturalLevel(*entry));
+    if (natural != m_levelCounts.end() && --natural->second == 0) {
+        m_levelCounts.erase(natural);
+    }
     auto level = m_levels.find(entry->level);
     if (level != m_levels.end()) {
         auto cell = level->second.find(entry->cell);
         if (cell != level->second.end()) {
             auto& list = cell->second;
-            auto at = std::find(list.begin(), list.end(), entry);
+            auto at = std::find_if(list.begin(), list.end(),
+                                   [&](const Slot& slot) { return slot.entry == entry; });
             if (at != list.end()) {
                 *at = list.back();
                 list.pop_back();
@@ -243,6 +319,8 @@ void SpatialIndex::reindex(AcDbStub* stub) {
         Entry& entry = m_entries[stub];
         entry.id = id;
         entry.order = stub->handle.value();
+        entry.layerId = entity->layerId();
+        entry.visible = entity->visibility() == AcDb::kVisible;
         entry.primitives = giRecord(entity);
         for (const GiPrimitive& p : entry.primitives) {
             entry.box.addExt(giExtents(p));
@@ -258,18 +336,32 @@ void SpatialIndex::refresh() {
         m_dirty.clear();
         m_entries.clear();
         m_levels.clear();
+        m_levelCounts.clear();
+        m_entriesAtFloorChoice = 0;
+        m_floorLevel = kMinLevel;
         auto* space = AcDbBlockTableRecord::cast(DbInternals::peek(m_db->modelSpaceId()));
         if (space != nullptr) {
             for (AcDbObjectId id : space->entityIds()) {
                 reindex(id.stub());
             }
         }
+        reviewFloor();
         return;
     }
     std::unordered_set<AcDbStub*> dirty;
     dirty.swap(m_dirty);
     for (AcDbStub* stub : dirty) {
         reindex(stub);
+    }
+    reviewFloor();
+}
+
+template <class Visit>
+void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visit) {
+    for (const Slot& slot : slots) {
+        if (slot.x0 <= r.x1 && slot.x1 >= r.x0 && slot.y0 <= r.y1 && slot.y1 >= r.y0) {
+            visit(*slot.entry);
+        }
     }
 }
 
@@ -283,11 +375,7 @@ template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
         if (span > static_cast<double>(cells.size()) || std::fabs(fx0) > limit ||
             std::fabs(fx1) > limit || std::fabs(fy0) > limit || std::fabs(fy1) > limit) {
             for (auto& [key, list] : cells) {
-                for (Entry* entry : list) {
-                    if (r.overlaps(entry->box)) {
-                        visit(*entry);
-                    }
-                }
+                visitOverlapping(list, r, visit);
             }
             continue;
         }
@@ -299,23 +387,19 @@ template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
                 if (found == cells.end()) {
                     continue;
                 }
-                for (Entry* entry : found->second) {
-                    if (r.overlaps(entry->box)) {
-                        visit(*entry);
-                    }
-                }
+                visitOverlapping(found->second, r, visit);
             }
         }
     }
 }
 
 // Invisible entities and those on layers off or frozen are not there for the eye or a pick.
-bool isShown(AcDbObjectId id) {
-    auto* entity = AcDbEntity::cast(DbInternals::peek(id));
-    if (entity == nullptr || entity->visibility() == AcDb::kInvisible) {
+// Layers can change without their entities, so their state is read at each query.
+bool isShown(const Entry& entry) {
+    if (!entry.visible) {
         return false;
     }
-    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(entity->layerId()));
+    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(entry.layerId));
     return layer == nullptr || (!layer->isOff() && !layer->isFrozen());
 }
 
@@ -734,7 +818,7 @@ std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d&
                 }
             }
         }
-        if (hit && isShown(entry.id)) {
+        if (hit && isShown(entry)) {
             found.push_back(&entry);
         }
     });
@@ -749,7 +833,7 @@ AcDbObjectId pick(AcDbDatabase* db, const AcGePoint3d& point, double aperture) {
     const Entry* best = nullptr;
     double bestDistance = 0.0;
     indexOf(db).query(r, [&](const Entry& entry) {
-        if (!isShown(entry.id)) {
+        if (!isShown(entry)) {
             return;
         }
         double nearest = -1.0;
@@ -788,7 +872,7 @@ AcDbExtents modelSpaceExtents(AcDbDatabase* db) {
         return box;
     }
     for (const auto& [stub, entry] : indexOf(db).entries()) {
-        if (isShown(entry.id)) {
+        if (isShown(entry)) {
             box.addExt(entry.box);
         }
     }
