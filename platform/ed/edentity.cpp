@@ -430,11 +430,154 @@ int acdbEntMod(const resbuf* list) {
     return readList(entity.object(), list) ? RTNORM : RTERROR;
 }
 
+namespace {
+
+// A block definition being made: (0 . "BLOCK") starts it, the entities made next go into it,
+// (0 . "ENDBLK") adds it to the block table.
+struct PendingBlock {
+    bool open = false;
+    AcDbDatabase* db = nullptr;
+    std::wstring name;
+    AcGePoint3d origin;
+    std::vector<std::unique_ptr<AcDbEntity>> entities;
+};
+
+PendingBlock& pendingBlock() {
+    static PendingBlock block;
+    return block;
+}
+
+int startBlock(AcDbDatabase* db, const resbuf* list) {
+    const resbuf* name = findCode(list, 2);
+    const resbuf* origin = findCode(list, 10);
+    PendingBlock& block = pendingBlock();
+    auto* table = AcDbBlockTable::cast(DbInternals::peek(db->blockTableId()));
+    if (name == nullptr || name->resval.rstring == nullptr || table == nullptr ||
+        table->has(name->resval.rstring)) {
+        return RTERROR;
+    }
+    block = PendingBlock();
+    block.open = true;
+    block.db = db;
+    block.name = name->resval.rstring;
+    if (origin != nullptr) {
+        block.origin.set(origin->resval.rpoint[0], origin->resval.rpoint[1],
+                         origin->resval.rpoint[2]);
+    }
+    return RTNORM;
+}
+
+int endBlock(AcDbDatabase* db) {
+    PendingBlock& block = pendingBlock();
+    if (!block.open || block.db != db) {
+        block = PendingBlock();
+        return RTERROR;
+    }
+    AcDbBlockTable* table = nullptr;
+    if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) {
+        block = PendingBlock();
+        return RTERROR;
+    }
+    auto* record = new AcDbBlockTableRecord;
+    Acad::ErrorStatus es = record->setName(block.name.c_str());
+    if (es == Acad::eOk) {
+        es = table->add(record);
+    }
+    table->close();
+    if (es != Acad::eOk) {
+        delete record;
+        block = PendingBlock();
+        return RTERROR;
+    }
+    record->setOrigin(block.origin);
+    for (auto& entity : block.entities) {
+        if (record->appendAcDbEntity(entity.get()) == Acad::eOk) {
+            entity.release()->close();
+        }
+    }
+    record->close();
+    block = PendingBlock();
+    return RTNORM;
+}
+
+// (0 . "LAYER"), "LTYPE" and "APPID" lists make symbol table records.
+int makeTableRecord(AcDbDatabase* db, const std::wstring& type, const resbuf* list) {
+    const resbuf* name = findCode(list, 2);
+    if (name == nullptr || name->resval.rstring == nullptr) {
+        return RTERROR;
+    }
+    if (type == L"APPID") {
+        return acdbRegApp(name->resval.rstring);
+    }
+    AcDbObjectId tableId = type == L"LAYER" ? db->layerTableId() : db->linetypeTableId();
+    AcDbSymbolTable* table = nullptr;
+    if (acdbOpenObject(table, tableId, AcDb::kForWrite) != Acad::eOk) {
+        return RTERROR;
+    }
+    AcDbSymbolTableRecord* record = nullptr;
+    if (type == L"LAYER") {
+        auto* layer = new AcDbLayerTableRecord;
+        record = layer;
+        if (const resbuf* color = findCode(list, 62)) {
+            int index = color->resval.rint;
+            if (index < 0) {
+                layer->setIsOff(true);
+                index = -index;
+            }
+            if (index >= 1 && index <= 255) {
+                layer->setColorIndex(static_cast<Adesk::UInt16>(index));
+            }
+        }
+        if (const resbuf* flags = findCode(list, 70)) {
+            layer->setIsFrozen((flags->resval.rint & 1) != 0);
+            layer->setIsLocked((flags->resval.rint & 4) != 0);
+        }
+        AcDbObjectId linetype = db->continuousLinetype();
+        if (const resbuf* name6 = findCode(list, 6); name6 && name6->resval.rstring) {
+            AcDbObjectId named = dbFindRecord(db->linetypeTableId(), name6->resval.rstring);
+            if (!named.isNull()) {
+                linetype = named;
+            }
+        }
+        layer->setLinetypeObjectId(linetype);
+    } else {
+        auto* linetype = new AcDbLinetypeTableRecord;
+        record = linetype;
+        if (const resbuf* comments = findCode(list, 3); comments && comments->resval.rstring) {
+            linetype->setComments(comments->resval.rstring);
+        }
+    }
+    Acad::ErrorStatus es = record->setName(name->resval.rstring);
+    if (es == Acad::eOk) {
+        es = table->add(record);
+    }
+    if (es == Acad::eOk) {
+        record->close();
+    } else {
+        delete record;
+    }
+    table->close();
+    return es == Acad::eOk ? RTNORM : RTERROR;
+}
+
+} // namespace
+
 int acdbEntMake(const resbuf* list) {
     AcDbDatabase* db = drawing();
     const resbuf* type = findCode(list, 0);
     if (db == nullptr || type == nullptr || type->resval.rstring == nullptr) {
         return RTERROR;
+    }
+    if (dbNamesEqual(L"BLOCK", type->resval.rstring)) {
+        return startBlock(db, list);
+    }
+    if (dbNamesEqual(L"ENDBLK", type->resval.rstring)) {
+        return endBlock(db);
+    }
+    for (const wchar_t* table : {L"LAYER", L"LTYPE", L"APPID"}) {
+        if (dbNamesEqual(table, type->resval.rstring)) {
+            return makeTableRecord(db, table, list);
+        }
     }
     AcRxClass* cls = classOfDxfName(type->resval.rstring);
     if (cls == nullptr) {
@@ -447,6 +590,10 @@ int acdbEntMake(const resbuf* list) {
     entity->setDatabaseDefaults(db);
     if (!readList(entity.get(), list)) {
         return RTERROR;
+    }
+    if (pendingBlock().open && pendingBlock().db == db) {
+        pendingBlock().entities.push_back(std::move(entity));
+        return RTNORM;
     }
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {

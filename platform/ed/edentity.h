@@ -27,6 +27,10 @@ int acdbEntMod(const resbuf* list);
 // Makes an entity of the type the 0 item names in model space of the working database. The
 // class must be registered with a DXF name and a pseudo-constructor. Items may come without
 // subclass markers, in any order: each goes to the part of the entity that files it.
+// (0 . "BLOCK") with (2 . name) and (10 . origin) starts a block definition: the entities
+// made next go into it, and (0 . "ENDBLK") adds it to the block table. (0 . "LAYER") (with
+// 2 name, 62 colour, negative when off, 70 flags, 6 linetype), "LTYPE" (2, 3 description)
+// and "APPID" (2) lists add symbol table records.
 int acdbEntMake(const resbuf* list);
 // Erases the entity, or restores it when it was erased by acdbEntDel before.
 int acdbEntDel(const ads_name entity);
