@@ -247,6 +247,9 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::Ope
     if (target->isErased() && !openErased) {
         return Acad::eWasErased;
     }
+    if (mode == AcDb::kForWrite && dbIsOnLockedLayer(target)) {
+        return Acad::eOnLockedLayer;
+    }
     Acad::ErrorStatus es = DbInternals::open(target, mode);
     if (es == Acad::eOk) {
         object = target;
@@ -624,7 +627,7 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
                                             QV_STATUS(eRegappIdNotFound) QV_STATUS(
                                                 eXdataSizeExceeded) QV_STATUS(eBadXdataApplication)
                                                 QV_STATUS(eFileAccessErr) QV_STATUS(
-                                                    eFileSharingViolation) QV_STATUS(eNotAnEntity)
+                                                    eFileSharingViolation) QV_STATUS(eNotAnEntity) QV_STATUS(eOnLockedLayer)
                                                     QV_STATUS(eAppNotLoaded)
                                                         QV_STATUS(eGeneralModelingFailure)
                                                             QV_STATUS(eNoDocument)
