@@ -809,6 +809,13 @@ Acad::ErrorStatus AcDbRegAppTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
     return es != Acad::eOk ? es : writeNameAndFlags(filer, L"AcDbRegAppTableRecord", 0);
 }
 
+Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    return es != Acad::eOk
+               ? es
+               : readSubclassItems(filer, L"AcDbRegAppTableRecord", [](const resbuf&) {});
+}
+
 Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
     if (es != Acad::eOk) {
