@@ -22,6 +22,9 @@ const ACHAR* acdbDrawingFileMessage();
 // Notes of the last successful read that did not stop it (DXF entities of kinds this host
 // does not know, which are left out); empty when there are none.
 const ACHAR* acdbDrawingFileNotes();
+// Keeps a failure of a caller of the drawing files (the document manager) as the message;
+// answers the status.
+Acad::ErrorStatus acdbDrawingFileFailure(Acad::ErrorStatus status, const std::wstring& message);
 
 // Fault seam for tests: writes of drawing files fail once this many bytes have gone into the
 // new file, as on a full disk (negative: no fault, the default).

@@ -62,6 +62,9 @@ const ACHAR* acdbDrawingFileMessage() {
 const ACHAR* acdbDrawingFileNotes() {
     return fileMessages().notes.c_str();
 }
+Acad::ErrorStatus acdbDrawingFileFailure(Acad::ErrorStatus status, const std::wstring& message) {
+    return dbFileFailure(status, message);
+}
 void acdbSetDrawingWriteFault(long long failAfterBytes) {
     writeFault() = failAfterBytes;
 }
