@@ -34,8 +34,8 @@ void acdbSetDrawingWriteFault(long long failAfterBytes);
 // when a file is read; each class registers how.
 typedef AcDbObject* (*AcDbObjectFactory)();
 void acdbRegisterObjectFactory(const ACHAR* className, AcDbObjectFactory factory);
-// A new object of the class: its pseudo-constructor, else its registered factory; null when
-// it has neither or makes no database object.
+// A new object of the class: its pseudo-constructor, else the platform's own constructor or a
+// registered factory; null when it has none or makes no database object.
 AcDbObject* acdbCreateObjectOf(const AcRxClass* cls);
 // A module's own class (registered with newAcRxClass and a pseudo-constructor), as opposed
 // to one of the platform's.

@@ -76,16 +76,12 @@ void acdbRegisterObjectFactory(const ACHAR* className, AcDbObjectFactory factory
 }
 
 AcDbObject* acdbCreateObjectOf(const AcRxClass* cls) {
+    return dbNewObjectOfClass(cls);
+}
+
+AcDbObject* dbRegisteredObjectOf(const AcRxClass* cls) {
     if (cls == nullptr) {
         return nullptr;
-    }
-    if (cls->constructor() != nullptr) {
-        AcRxObject* made = cls->create();
-        AcDbObject* object = AcDbObject::cast(made);
-        if (object == nullptr) {
-            delete made;
-        }
-        return object;
     }
     auto found = factories().find(cls->name());
     return found == factories().end() ? nullptr : found->second();
@@ -301,6 +297,7 @@ void DbInternals::clearDatabase(AcDbDatabase* database) {
         releaseStub(stub);
     }
     database->m_stubs.clear();
+    database->m_undoLog.clear(); // it names objects that are gone
     database->m_nextHandle = AcDbHandle(1);
     setHeader(database, DbHeader());
 }
@@ -376,12 +373,15 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
         return es;
     }
     AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
+    // What a reader builds is the drawing as it was saved, not a change to undo.
+    db->disableUndoRecording(true);
     DbInternals::clearDatabase(db);
     es = reader(db, path, bytes);
     if (es != Acad::eOk) {
         DbInternals::clearDatabase(db);
     } else {
         DbInternals::setFileName(db, path);
+        db->disableUndoRecording(false);
     }
     acdbHostApplicationServices()->setWorkingDatabase(working);
     return es;
