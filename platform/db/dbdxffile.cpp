@@ -1,6 +1,8 @@
 // DXF drawing files: ASCII, in the 2000 layout (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES,
 // OBJECTS). Entities write and read their own data through dxfOutFields / dxfInFields; the
 // drawing writer adds what stands around each (kind, handle, owner, extended data).
+#include "db/dbattrib.h"
+#include "db/dbblockref.h"
 #include "db/dbdrawingfile.h"
 #include "db/dbfileformat.h"
 #include "db/dbfiler.h"
@@ -384,6 +386,21 @@ void DxfDrawingWriter::writeEntity(DxfTextWriter& w, const AcDbEntity* entity) {
     entity->dxfOut(&w);
     w.setPlanarPoints(false);
     writeXData(w, entity);
+    // A block reference's attributes follow it, closed by a SEQEND.
+    if (auto* reference = AcDbBlockReference::cast(entity)) {
+        bool any = false;
+        reference->forEachAttribute([&](const AcDbEntity* attribute) {
+            writeEntity(w, attribute);
+            any = true;
+        });
+        if (any) {
+            w.raw(0, "SEQEND");
+            w.raw(5, newHandle());
+            w.raw(330, handleOf(entity->objectId()));
+            w.raw(100, "AcDbEntity");
+            w.text(8, entity->layer());
+        }
+    }
 }
 
 void DxfDrawingWriter::writeEntities(DxfTextWriter& w, const AcDbBlockTableRecord* block) {
@@ -518,7 +535,13 @@ private:
     Acad::ErrorStatus readRecord(const DxfObject& object, const std::wstring& kind);
     Acad::ErrorStatus readBlocks(const std::vector<DxfObject>& objects);
     Acad::ErrorStatus readEntities(const std::vector<DxfObject>& objects, AcDbObjectId blockId);
-    Acad::ErrorStatus readEntity(const DxfObject& object, AcDbObjectId blockId);
+    // Reads an entity of a block (or, with an owner, an attribute of that block reference);
+    // read is its id, null for a kind this host does not know.
+    Acad::ErrorStatus readEntity(const DxfObject& object, AcDbObjectId blockId, AcDbObjectId& read,
+                                 AcDbObjectId owner = AcDbObjectId());
+    // One entity of a block's or the ENTITIES section's sequence, with what follows it.
+    Acad::ErrorStatus readInSequence(const DxfObject& object, AcDbObjectId blockId,
+                                     AcDbObjectId& lastReference);
     Acad::ErrorStatus applyXData(AcDbObject* object, resbuf* xdata, int line);
     AcDbObjectId blockNamed(const std::wstring& name, bool create);
     const AcRxClass* entityClass(const std::wstring& dxfName);
@@ -1094,7 +1117,9 @@ const AcRxClass* DxfDrawingReader::entityClass(const std::wstring& dxfName) {
     return found;
 }
 
-Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObjectId blockId) {
+Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObjectId blockId,
+                                               AcDbObjectId& read, AcDbObjectId owner) {
+    read.setNull();
     const std::wstring& kind = kindOfObject(object);
     int line = m_tokens[object.first].line;
     const AcRxClass* cls = entityClass(kind);
@@ -1114,37 +1139,70 @@ Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObje
     if (space && *space != L"0" && blockId == DbInternals::header(m_db).modelSpace) {
         blockId = DbInternals::header(m_db).paperSpace;
     }
-    auto* block = AcDbBlockTableRecord::cast(DbInternals::peek(blockId));
     entity->setDatabaseDefaults(m_db);
-    DbInternals::open(block, AcDb::kForWrite);
+    es = entity->dxfIn(&items);
+    if (es == Acad::eOk) {
+        es = items.filerStatus();
+    }
+    if (es != Acad::eOk) {
+        delete entity;
+        dbReleaseResbufs(xdata);
+        return fail(line,
+                    L"the " + kind + L" entity cannot be read (" + acadErrorStatusText(es) + L")");
+    }
     AcDbObjectId id;
-    es = block->appendAcDbEntity(id, entity);
-    block->close();
+    auto* attribute = AcDbAttribute::cast(entity);
+    if (!owner.isNull() && attribute != nullptr) {
+        auto* reference = AcDbBlockReference::cast(DbInternals::peek(owner));
+        DbInternals::open(reference, AcDb::kForWrite);
+        es = reference->appendAttribute(id, attribute);
+        reference->close();
+    } else if (!owner.isNull()) {
+        es = Acad::eWrongObjectType;
+    } else {
+        auto* block = AcDbBlockTableRecord::cast(DbInternals::peek(blockId));
+        DbInternals::open(block, AcDb::kForWrite);
+        es = block->appendAcDbEntity(id, entity);
+        block->close();
+    }
     if (es != Acad::eOk) {
         delete entity;
         dbReleaseResbufs(xdata);
         return fail(line,
                     L"the " + kind + L" entity cannot be added (" + acadErrorStatusText(es) + L")");
     }
-    es = entity->dxfIn(&items);
-    if (es == Acad::eOk) {
-        es = items.filerStatus();
-    }
-    if (es != Acad::eOk) {
-        dbReleaseResbufs(xdata);
-        entity->close();
-        return fail(line,
-                    L"the " + kind + L" entity cannot be read (" + acadErrorStatusText(es) + L")");
-    }
     es = applyXData(entity, xdata, line);
     entity->close();
+    read = id;
+    return es;
+}
+
+Acad::ErrorStatus DxfDrawingReader::readInSequence(const DxfObject& object, AcDbObjectId blockId,
+                                                   AcDbObjectId& lastReference) {
+    const std::wstring& kind = kindOfObject(object);
+    if (kind == L"SEQEND") {
+        lastReference.setNull();
+        return Acad::eOk;
+    }
+    if (kind == L"ATTRIB") {
+        if (lastReference.isNull()) {
+            return fail(m_tokens[object.first].line,
+                        L"the ATTRIB stands after no INSERT with attributes");
+        }
+        AcDbObjectId read;
+        return readEntity(object, blockId, read, lastReference);
+    }
+    AcDbObjectId read;
+    Acad::ErrorStatus es = readEntity(object, blockId, read);
+    lastReference = AcDbBlockReference::cast(DbInternals::peek(read)) ? read : AcDbObjectId();
     return es;
 }
 
 Acad::ErrorStatus DxfDrawingReader::readEntities(const std::vector<DxfObject>& objects,
                                                  AcDbObjectId blockId) {
+    AcDbObjectId lastReference;
     for (const auto& o : objects) {
-        Acad::ErrorStatus es = readEntity(o, blockId);
+        Acad::ErrorStatus es = readInSequence(o, blockId, lastReference);
         if (es != Acad::eOk) {
             return es;
         }
@@ -1154,6 +1212,7 @@ Acad::ErrorStatus DxfDrawingReader::readEntities(const std::vector<DxfObject>& o
 
 Acad::ErrorStatus DxfDrawingReader::readBlocks(const std::vector<DxfObject>& objects) {
     AcDbObjectId current;
+    AcDbObjectId lastReference;
     for (const auto& o : objects) {
         const std::wstring& kind = kindOfObject(o);
         int line = m_tokens[o.first].line;
@@ -1188,7 +1247,7 @@ Acad::ErrorStatus DxfDrawingReader::readBlocks(const std::vector<DxfObject>& obj
         } else if (current.isNull()) {
             return fail(line, L"the " + kind + L" entity stands outside a BLOCK");
         } else {
-            Acad::ErrorStatus es = readEntity(o, current);
+            Acad::ErrorStatus es = readInSequence(o, current, lastReference);
             if (es != Acad::eOk) {
                 return es;
             }
