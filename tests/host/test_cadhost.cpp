@@ -78,7 +78,7 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
-    "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
+    "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
     "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
     "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
     "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
