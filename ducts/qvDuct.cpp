@@ -13,13 +13,13 @@ namespace {
 AcRxClass* ductClass = nullptr;
 
 const ModuleClassInfo kDuctClassInfo = {
-    L"QvDuct",
-    1,
-    1,
+    .name = L"QvDuct",
+    .dwgVersion = 1,
+    .maintenanceVersion = 1,
     // A proxy of a duct may be erased and nothing else.
-    1,
-    L"QVDUCT",
-    L"\"Velloran Duct|Velloran Software|www.velloran.example\"",
+    .proxyFlags = 1,
+    .dxfName = L"QVDUCT",
+    .appName = L"\"Velloran Duct|Velloran Software|www.velloran.example\"",
 };
 
 constexpr const ACHAR* kDxfSubclass = L"QvDuct";
@@ -388,10 +388,10 @@ Acad::ErrorStatus QvDuct::dxfInFields(AcDbDxfFiler* filer) {
     while (!filer->atExtendedData() && filer->readItem(&item) == Acad::eOk) {
         switch (item.restype) {
         case kDxfSizeFor:
-            sSizeFor = item.resval.rstring;
+            sSizeFor = item.resval.rstring ? item.resval.rstring : L"";
             break;
         case kDxfDwg:
-            sDwg = item.resval.rstring;
+            sDwg = item.resval.rstring ? item.resval.rstring : L"";
             break;
         case kDxfStartPoint:
             setStartPoint(asDxfPoint(item.resval.rpoint), true);

@@ -7,13 +7,13 @@ namespace {
 AcRxClass* roomClass = nullptr;
 
 const ModuleClassInfo kRoomClassInfo = {
-    L"hvacRoom",
-    1,
-    1,
+    .name = L"hvacRoom",
+    .dwgVersion = 1,
+    .maintenanceVersion = 1,
     // A proxy of a room may be erased and nothing else.
-    1,
-    L"QV_HVACROOM",
-    L"HVAC Room|Velloran Software|www.velloran.example",
+    .proxyFlags = 1,
+    .dxfName = L"QV_HVACROOM",
+    .appName = L"HVAC Room|Velloran Software|www.velloran.example",
 };
 
 AcRxObject* makeRoom() {

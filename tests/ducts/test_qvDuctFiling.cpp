@@ -390,3 +390,17 @@ TEST_F(DuctClass, DxfWithoutTheMarkerIsABadSequence) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DuctClassDeathTest, ADifferentClassUnderItsNameStopsTheHost) {
+    EXPECT_DEATH(
+        {
+            QvDuct::rxInit();
+            newAcRxClass(L"QvDuct", L"AcDbEntity");
+            QvDuct::rxInit();
+        },
+        "Class mismatch");
+}
+
+} // namespace
