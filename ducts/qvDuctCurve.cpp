@@ -3,6 +3,7 @@
 // in plan only, so elevations survive the host's editing commands.
 #include "ducts/qvDuct.h"
 
+#include "db/dbline.h"
 #include "ed/aced.h"
 #include "shell/formatting.h"
 #include "shell/geometry.h"
@@ -375,15 +376,45 @@ Acad::ErrorStatus QvDuct::subGetOsnapPoints(AcDb::OsnapMode osnapMode, Adesk::Gs
     }
 }
 
-Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity*, AcDb::Intersect, const AcGePlane&,
-                                           AcGePoint3dArray&, Adesk::GsMarker,
-                                           Adesk::GsMarker) const {
-    assertReadEnabled();
-    return Acad::eNotImplementedYet;
+// The other entity intersects a stand-in line of the duct, so the host's own intersection
+// rules apply; the roles change, so extending this and extending the argument swap.
+namespace {
+
+AcDb::Intersect swapExtendRoles(AcDb::Intersect intersectType) {
+    switch (intersectType) {
+    case AcDb::kExtendThis:
+        return AcDb::kExtendArg;
+    case AcDb::kExtendArg:
+        return AcDb::kExtendThis;
+    default:
+        return intersectType;
+    }
 }
 
-Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity*, AcDb::Intersect, AcGePoint3dArray&,
-                                           Adesk::GsMarker, Adesk::GsMarker) const {
+} // namespace
+
+Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
+                                           const AcGePlane& projectionPlane,
+                                           AcGePoint3dArray& points, Adesk::GsMarker,
+                                           Adesk::GsMarker) const {
     assertReadEnabled();
-    return Acad::eNotImplementedYet;
+    if (other == nullptr) {
+        return Acad::eNullEntityPointer;
+    }
+    AcDbLine line(ptStart, ptEnd);
+    line.setNormal(currentUcsNormal());
+    return other->intersectWith(&line, swapExtendRoles(intersectType), projectionPlane, points, 0,
+                                0);
+}
+
+Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
+                                           AcGePoint3dArray& points, Adesk::GsMarker,
+                                           Adesk::GsMarker) const {
+    assertReadEnabled();
+    if (other == nullptr) {
+        return Acad::eNullEntityPointer;
+    }
+    AcDbLine line(ptStart, ptEnd);
+    line.setNormal(currentUcsNormal());
+    return other->intersectWith(&line, swapExtendRoles(intersectType), points, 0, 0);
 }

@@ -2,6 +2,7 @@
 // snaps, transforms and extents. Edits move the ends in plan only.
 #include "ductFixture.h"
 
+#include "db/dbline.h"
 #include "db/dbmain.h"
 #include "ed/transcript.h"
 #include "shell/angles.h"
@@ -267,6 +268,94 @@ TEST_F(DuctCurve, ListingAddsTheKeyAndBothElevations) {
                                   L"                   Ending elevation = 12\n";
     ASSERT_GE(printed.size(), expected.size());
     EXPECT_EQ(printed.substr(printed.size() - expected.size()), expected);
+}
+
+// Remembers how the duct asked it for intersections.
+class AskedEntity : public AcDbEntity {
+public:
+    mutable AcDb::Intersect askedType = AcDb::kOnBothOperands;
+    mutable bool askedWithPlane = false;
+    mutable AcGePoint3d lineStart, lineEnd;
+    mutable AcGeVector3d lineNormal;
+
+    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                    AcGePoint3dArray& points, Adesk::GsMarker,
+                                    Adesk::GsMarker) const override {
+        remember(other, type, false);
+        points.append({1, 2, 3});
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane&,
+                                    AcGePoint3dArray&, Adesk::GsMarker,
+                                    Adesk::GsMarker) const override {
+        remember(other, type, true);
+        return Acad::eInvalidInput;
+    }
+
+private:
+    void remember(const AcDbEntity* other, AcDb::Intersect type, bool withPlane) const {
+        askedType = type;
+        askedWithPlane = withPlane;
+        const AcDbLine* line = AcDbLine::cast(other);
+        ASSERT_NE(line, nullptr);
+        lineStart = line->startPoint();
+        lineEnd = line->endPoint();
+        lineNormal = line->normal();
+    }
+};
+
+TEST_F(DuctCurve, IntersectionsAskTheOtherEntityWithTheExtendRolesSwapped) {
+    std::unique_ptr<QvDuct> duct(makeDuct({0, 0, 10}, {20, 0, 30}));
+    const AcDb::Intersect swaps[][2] = {{AcDb::kOnBothOperands, AcDb::kOnBothOperands},
+                                        {AcDb::kExtendThis, AcDb::kExtendArg},
+                                        {AcDb::kExtendArg, AcDb::kExtendThis},
+                                        {AcDb::kExtendBoth, AcDb::kExtendBoth}};
+    for (const auto& swap : swaps) {
+        AskedEntity other;
+        AcGePoint3dArray points;
+        ASSERT_EQ(duct->intersectWith(&other, swap[0], points), Acad::eOk);
+        EXPECT_EQ(other.askedType, swap[1]);
+        EXPECT_FALSE(other.askedWithPlane);
+        expectPoints(points, {{1, 2, 3}});
+        expectNear(other.lineStart, {0, 0, 10});
+        expectNear(other.lineEnd, {20, 0, 30});
+        EXPECT_TRUE(other.lineNormal.isEqualTo({0, 0, 1}));
+
+        // The other entity's answer is the duct's.
+        EXPECT_EQ(duct->intersectWith(&other, swap[0], AcGePlane::kXYPlane, points),
+                  Acad::eInvalidInput);
+        EXPECT_EQ(other.askedType, swap[1]);
+        EXPECT_TRUE(other.askedWithPlane);
+    }
+    AcGePoint3dArray points;
+    EXPECT_EQ(duct->intersectWith(nullptr, AcDb::kOnBothOperands, points),
+              Acad::eNullEntityPointer);
+}
+
+TEST_F(DuctCurve, IntersectsLinesAndOtherDucts) {
+    std::unique_ptr<QvDuct> duct(makeDuct({0, 0, 0}, {10, 0, 0}));
+    AcDbLine beyondTheEnd({20, -5, 0}, {20, 5, 0});
+    AcGePoint3dArray points;
+    ASSERT_EQ(duct->intersectWith(&beyondTheEnd, AcDb::kOnBothOperands, points), Acad::eOk);
+    EXPECT_EQ(points.length(), 0);
+    ASSERT_EQ(duct->intersectWith(&beyondTheEnd, AcDb::kExtendThis, points), Acad::eOk);
+    expectPoints(points, {{20, 0, 0}});
+
+    AcDbLine above({5, 10, 0}, {5, 20, 0});
+    points.setLogicalLength(0);
+    ASSERT_EQ(duct->intersectWith(&above, AcDb::kExtendThis, points), Acad::eOk);
+    EXPECT_EQ(points.length(), 0);
+    ASSERT_EQ(duct->intersectWith(&above, AcDb::kExtendArg, points), Acad::eOk);
+    expectPoints(points, {{5, 0, 0}});
+
+    // Asked from the line's side, and between two ducts.
+    points.setLogicalLength(0);
+    ASSERT_EQ(above.intersectWith(duct.get(), AcDb::kExtendThis, points), Acad::eOk);
+    expectPoints(points, {{5, 0, 0}});
+    std::unique_ptr<QvDuct> across(makeDuct({3, -4, 0}, {3, 4, 0}));
+    points.setLogicalLength(0);
+    ASSERT_EQ(duct->intersectWith(across.get(), AcDb::kOnBothOperands, points), Acad::eOk);
+    expectPoints(points, {{3, 0, 0}});
 }
 
 TEST_F(DuctCurve, QueriesAndEditsKeepTheOpenProtocol) {

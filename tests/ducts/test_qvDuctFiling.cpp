@@ -128,6 +128,33 @@ TEST_F(DuctClass, WritesItsItemsInTheFiledOrder) {
     EXPECT_EQ(types, std::vector<T>(std::begin(expected), std::end(expected)));
 }
 
+TEST_F(DuctClass, ACopyAndAnUndoGoThroughTheDuctsFiling) {
+    QvDuct original;
+    fillEveryField(original);
+    std::unique_ptr<AcRxObject> copy(original.clone());
+    ASSERT_NE(QvDuct::cast(copy.get()), nullptr);
+    expectSameFields(*QvDuct::cast(copy.get()), original);
+
+    AcDbDatabase database;
+    AcDbObjectId id;
+    auto* duct = new QvDuct;
+    fillEveryField(*duct);
+    ASSERT_EQ(database.addAcDbObject(id, duct), Acad::eOk);
+    duct->close();
+    {
+        AcDbObjectPointer<QvDuct> editing(id, AcDb::kForWrite);
+        ASSERT_EQ(editing.openStatus(), Acad::eOk);
+        editing->setStartPoint({0, 0, 0}, true);
+        editing->sSizeFor = L"X";
+        editing->clearHangerDistances();
+        editing->bLockDepth = false;
+    }
+    ASSERT_EQ(database.undo(), Acad::eOk);
+    AcDbObjectPointer<QvDuct> restored(id, AcDb::kForRead);
+    ASSERT_EQ(restored.openStatus(), Acad::eOk);
+    expectSameFields(*restored, original);
+}
+
 TEST_F(DuctClass, FilesAtMostOneHundredHangers) {
     QvDuct written;
     for (int i = 0; i < 150; ++i) {
