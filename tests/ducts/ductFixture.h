@@ -47,6 +47,14 @@ inline void expectSamePoint(const AcGePoint3d& actual, const AcGePoint3d& expect
     EXPECT_DOUBLE_EQ(actual.z, expected.z);
 }
 
+// Within what the module's short pi leaves of a computed point.
+inline void expectNear(const AcGePoint3d& actual, const AcGePoint3d& expected) {
+    constexpr double kTolerance = 1e-7;
+    EXPECT_NEAR(actual.x, expected.x, kTolerance);
+    EXPECT_NEAR(actual.y, expected.y, kTolerance);
+    EXPECT_NEAR(actual.z, expected.z, kTolerance);
+}
+
 inline std::vector<double> hangersOf(const QvDuct& duct) {
     std::vector<double> distances;
     for (INT_PTR i = 0; i < duct.arHangerDist.GetSize(); ++i) {

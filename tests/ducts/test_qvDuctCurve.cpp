@@ -22,12 +22,6 @@ QvDuct* makeDuct(const AcGePoint3d& start, const AcGePoint3d& end) {
     return duct;
 }
 
-void expectNear(const AcGePoint3d& actual, const AcGePoint3d& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9);
-    EXPECT_NEAR(actual.y, expected.y, 1e-9);
-    EXPECT_NEAR(actual.z, expected.z, 1e-9);
-}
-
 void expectPoints(const AcGePoint3dArray& actual, const std::vector<AcGePoint3d>& expected) {
     ASSERT_EQ(actual.length(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -45,12 +45,6 @@ private:
     AcApDocument* m_document = nullptr;
 };
 
-void expectNear(const AcGePoint3d& actual, const AcGePoint3d& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-7);
-    EXPECT_NEAR(actual.y, expected.y, 1e-7);
-    EXPECT_NEAR(actual.z, expected.z, 1e-7);
-}
-
 void expectLine(const GiPrimitive& p, const AcGePoint3d& from, const AcGePoint3d& to) {
     ASSERT_EQ(p.kind, GiPrimitive::Kind::kPolyline);
     ASSERT_EQ(p.points.size(), 2u);
