@@ -20,6 +20,12 @@ const std::vector<Maker>& makers() {
         maker<AcDbLine>(),
         maker<AcDbCircle>(),
         maker<AcDbArc>(),
+        maker<AcDbPolyline>(),
+        maker<AcDbText>(),
+        maker<AcDbMText>(),
+        maker<AcDbAttributeDefinition>(),
+        maker<AcDbAttribute>(),
+        maker<AcDbBlockReference>(),
     };
     return table;
 }

@@ -86,6 +86,14 @@ bool dbEntityPieces(const AcDbEntity* entity, DbPieces& pieces) {
         pieces = circle->pieces();
     } else if (auto* arc = AcDbArc::cast(entity)) {
         pieces = arc->pieces();
+    } else if (auto* polyline = AcDbPolyline::cast(entity)) {
+        pieces = polyline->pieces();
+    } else if (auto* text = AcDbText::cast(entity)) {
+        pieces = text->pieces();
+    } else if (auto* mtext = AcDbMText::cast(entity)) {
+        pieces = mtext->pieces();
+    } else if (auto* reference = AcDbBlockReference::cast(entity)) {
+        pieces = reference->pieces();
     } else {
         return false;
     }

@@ -685,8 +685,9 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
         QV_STATUS(eNotImplementedYet)
         QV_STATUS(eNotApplicable)
         QV_STATUS(eInvalidInput)
-        QV_STATUS(eOutOfMemory) QV_STATUS(eBufferTooSmall) QV_STATUS(eInvalidOpenState) QV_STATUS(
-            eKeyNotFound) QV_STATUS(eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(eNullObjectId)
+        QV_STATUS(eOutOfMemory)
+        QV_STATUS(eBufferTooSmall) QV_STATUS(eInvalidOpenState) QV_STATUS(eKeyNotFound) QV_STATUS(
+            eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(eNullObjectId)
             QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer) QV_STATUS(
                 eNullHandle) QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb)
                 QV_STATUS(eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(
