@@ -48,7 +48,7 @@ AcDbObject* dbNewObjectOfClass(const AcRxClass* cls) {
             return m.make();
         }
     }
-    return nullptr;
+    return dbRegisteredObjectOf(cls);
 }
 
 void dbRegisterEntityClasses() {

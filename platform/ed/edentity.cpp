@@ -261,7 +261,7 @@ bool readList(AcDbEntity* entity, const resbuf* list) {
 AcRxClass* classOfDxfName(const std::wstring& type) {
     for (const auto& [name, entry] : acrxClassDictionary()->entries()) {
         auto* cls = static_cast<AcRxClass*>(entry);
-        if (cls->constructor() != nullptr && cls->dxfName()[0] != 0 &&
+        if (cls->dxfName()[0] != 0 &&
             dbNamesEqual(cls->dxfName(), type.c_str()) &&
             cls->isDerivedFrom(AcDbEntity::desc())) {
             return cls;
@@ -583,8 +583,10 @@ int acdbEntMake(const resbuf* list) {
     if (cls == nullptr) {
         return RTERROR;
     }
-    std::unique_ptr<AcDbEntity> entity(AcDbEntity::cast(cls->create()));
+    AcDbObject* made = dbNewObjectOfClass(cls);
+    std::unique_ptr<AcDbEntity> entity(AcDbEntity::cast(made));
     if (!entity) {
+        delete made;
         return RTERROR;
     }
     entity->setDatabaseDefaults(db);

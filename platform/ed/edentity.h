@@ -25,7 +25,8 @@ resbuf* acdbEntGetX(const ads_name entity, const resbuf* apps);
 // or dead name, a type (0) other than the entity's, or input the entity refuses.
 int acdbEntMod(const resbuf* list);
 // Makes an entity of the type the 0 item names in model space of the working database. The
-// class must be registered with a DXF name and a pseudo-constructor. Items may come without
+// class must be registered with a DXF name and be one the database can make (a platform
+// entity, or a class with a pseudo-constructor). Items may come without
 // subclass markers, in any order: each goes to the part of the entity that files it.
 // (0 . "BLOCK") with (2 . name) and (10 . origin) starts a block definition: the entities
 // made next go into it, and (0 . "ENDBLK") adds it to the block table. (0 . "LAYER") (with
