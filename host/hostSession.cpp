@@ -5,6 +5,7 @@
 #include "ed/aced.h"
 #include "ed/edinput.h"
 #include "gi/gisvg.h"
+#include "host/fileCommands.h"
 #include "ed/transcript.h"
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
@@ -38,6 +39,7 @@ HostSession::~HostSession() {
 bool HostSession::start() {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
+    defineFileCommands();
     if (!acrxLoadModule(kHvacModule, false, false)) {
         acutPrintf(L"\nCannot load the module %ls.", kHvacModule);
         return false;

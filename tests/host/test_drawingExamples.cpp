@@ -109,4 +109,28 @@ TEST(DrawingExamples, PointInputFromAFile) {
     EXPECT_NE(help.output.find("--svg FILE"), std::string::npos);
 }
 
+TEST(DrawingExamples, ScriptsOpenSaveAndClose) {
+    auto dir = freshFolder("cadhost-file-commands");
+    std::string drawing = (dir / "plan.dwg").string();
+    CadhostRun run = runCadhost(
+        {"-e", "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 5.0 0.0)))",
+         "-e", "(command \"_.SAVEAS\" \"" + drawing + "\")",
+         "-e", "(command \"NEW\" \"\") (ssget \"X\")",
+         "-e", "(command \"OPEN\" \"" + drawing + "\") (sslength (ssget \"X\"))",
+         "-e", "(command \"QSAVE\") (command \"CLOSE\")",
+         "-e", "(command \"OPEN\" \"" + (dir / "missing.dwg").string() + "\")"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Saved " + drawing), lines.end())
+        << run.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Opened " + drawing), lines.end())
+        << run.output;
+    // The new drawing is empty; the drawing opened again has its line.
+    EXPECT_NE(run.output.find("\nnil\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Cannot open " + (dir / "missing.dwg").string()), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(drawing));
+}
+
 } // namespace
