@@ -1,5 +1,5 @@
-// Benchmark: crossing selections on drawings of 10,000 and of 100,000 lines (the same
-// density, so a window of one size finds about as much in both), through acedSSGet the way a
+// Benchmark: crossing selections on drawings of 10,000 and of 100,000 lines, then ducts (the
+// same density, so a window of one size finds about as much in both), through acedSSGet as a
 // module selects; and the time to draw the larger drawing as SVG.
 //
 // The goal is that a selection costs about the log of the drawing's size: the time per
@@ -7,6 +7,7 @@
 #include "db/dbline.h"
 #include "db/dbmain.h"
 #include "db/dbsymtb.h"
+#include "ducts/qvDuct.h"
 #include "ed/edselect.h"
 #include "gi/gisvg.h"
 
@@ -30,7 +31,10 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::unique_ptr<AcDbDatabase> drawingOfLines(int count, unsigned seed) {
+// Runs of the module's duct entity or plain lines, each from a random start within reach.
+enum class Kind { kLines, kDucts };
+
+std::unique_ptr<AcDbDatabase> drawingOf(Kind kind, int count, unsigned seed) {
     auto db = std::make_unique<AcDbDatabase>();
     double side = kDensitySide * std::sqrt(static_cast<double>(count));
     std::mt19937 random(seed);
@@ -39,10 +43,19 @@ std::unique_ptr<AcDbDatabase> drawingOfLines(int count, unsigned seed) {
     acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite);
     for (int i = 0; i < count; ++i) {
         AcGePoint3d start(at(random), at(random), 0);
-        auto* line = new AcDbLine(start, start + AcGeVector3d(reach(random), reach(random), 0));
-        line->setDatabaseDefaults(db.get());
-        space->appendAcDbEntity(line);
-        line->close();
+        AcGePoint3d end = start + AcGeVector3d(reach(random), reach(random), 0);
+        AcDbEntity* entity = nullptr;
+        if (kind == Kind::kLines) {
+            entity = new AcDbLine(start, end);
+        } else {
+            auto* duct = new QvDuct;
+            duct->setStartPoint(start, true);
+            duct->setEndPoint(end, true);
+            entity = duct;
+        }
+        entity->setDatabaseDefaults(db.get());
+        space->appendAcDbEntity(entity);
+        entity->close();
     }
     space->close();
     return db;
@@ -95,14 +108,12 @@ Result timeSelections(AcDbDatabase* db, int count) {
     return result;
 }
 
-} // namespace
-
-int main() {
-    std::printf("Crossing selections (%d each, windows %.0f x %.0f) on drawings of lines\n",
-                kSelections, kWindowSide, kWindowSide);
-    std::printf("(ducts are not drawn yet, so the drawings hold lines)\n\n");
-    auto small = drawingOfLines(10000, 1);
-    auto large = drawingOfLines(100000, 2);
+void compare(Kind kind) {
+    const char* what = kind == Kind::kLines ? "lines" : "ducts";
+    std::printf("Crossing selections (%d each, windows %.0f x %.0f) on drawings of %s\n",
+                kSelections, kWindowSide, kWindowSide, what);
+    auto small = drawingOf(kind, 10000, 1);
+    auto large = drawingOf(kind, 100000, 2);
     Result a = timeSelections(small.get(), 10000);
     Result b = timeSelections(large.get(), 100000);
     std::printf("%10s  %14s  %16s  %14s\n", "entities", "index built", "per selection",
@@ -112,13 +123,21 @@ int main() {
     std::printf("%10d  %12.1f ms  %13.2f us  %14.1f\n", 100000, b.indexSeconds * 1e3,
                 b.perSelection * 1e6, b.found);
     double ratio = b.perSelection / a.perSelection;
-    std::printf("\nratio 100,000 / 10,000 per selection: %.2f (goal: at most 1.5) %s\n", ratio,
+    std::printf("ratio 100,000 / 10,000 per selection: %.2f (goal: at most 1.5) %s\n", ratio,
                 ratio <= 1.5 ? "met" : "NOT met");
-
     auto start = Clock::now();
     std::ostringstream svg;
     giWriteModelSpaceSvg(large.get(), svg);
-    std::printf("SVG of the 100,000-line drawing: %.2f s, %.1f MB\n", secondsSince(start),
+    std::printf("SVG of the 100,000-%s drawing: %.2f s, %.1f MB\n\n", what, secondsSince(start),
                 static_cast<double>(svg.str().size()) / 1e6);
+}
+
+} // namespace
+
+int main() {
+    QvDuct::rxInit();
+    compare(Kind::kLines);
+    compare(Kind::kDucts);
+    QvDuct::rxUninit();
     return 0;
 }
