@@ -4,9 +4,9 @@
 #include "db/dbdrawingfile.h"
 #include "ed/aced.h"
 #include "ed/edinput.h"
+#include "ed/transcript.h"
 #include "gi/gisvg.h"
 #include "host/fileCommands.h"
-#include "ed/transcript.h"
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
@@ -202,8 +202,7 @@ bool HostSession::writeSvg(const std::string& path) {
     startLine();
     AcApDocument* document = acDocManagerPtr()->curDocument();
     std::wstring error;
-    if (document == nullptr ||
-        !giSaveModelSpaceSvg(document->database(), path, error)) {
+    if (document == nullptr || !giSaveModelSpaceSvg(document->database(), path, error)) {
         acutPrintf(L"Cannot draw the picture: %ls\n",
                    document == nullptr ? L"there is no drawing" : error.c_str());
         return false;

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include "db/dbfiler.h"
 #include "db/dbinternal.h"
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 

@@ -408,8 +408,8 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     m_erased = erasing;
     m_modified = true;
     m_changedSinceOpen = true;
-    DbInternals::notify(this, erasing ? DbInternals::Change::kErased
-                                      : DbInternals::Change::kUnerased);
+    DbInternals::notify(this,
+                        erasing ? DbInternals::Change::kErased : DbInternals::Change::kUnerased);
     return Acad::eOk;
 }
 

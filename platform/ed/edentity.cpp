@@ -261,8 +261,7 @@ bool readList(AcDbEntity* entity, const resbuf* list) {
 AcRxClass* classOfDxfName(const std::wstring& type) {
     for (const auto& [name, entry] : acrxClassDictionary()->entries()) {
         auto* cls = static_cast<AcRxClass*>(entry);
-        if (cls->dxfName()[0] != 0 &&
-            dbNamesEqual(cls->dxfName(), type.c_str()) &&
+        if (cls->dxfName()[0] != 0 && dbNamesEqual(cls->dxfName(), type.c_str()) &&
             cls->isDerivedFrom(AcDbEntity::desc())) {
             return cls;
         }
@@ -356,8 +355,7 @@ void setName(ads_name result, AcDbObjectId id) {
 } // namespace
 
 std::wstring edDxfTypeName(const AcDbObject* object) {
-    for (AcRxClass* cls = object ? object->isA() : nullptr; cls != nullptr;
-         cls = cls->myParent()) {
+    for (AcRxClass* cls = object ? object->isA() : nullptr; cls != nullptr; cls = cls->myParent()) {
         if (cls->dxfName()[0] != 0) {
             return cls->dxfName();
         }
@@ -422,9 +420,8 @@ int acdbEntMod(const resbuf* list) {
         return RTERROR;
     }
     const resbuf* type = findCode(list, 0);
-    if (type != nullptr &&
-        (type->resval.rstring == nullptr ||
-         !dbNamesEqual(edDxfTypeName(entity.object()), type->resval.rstring))) {
+    if (type != nullptr && (type->resval.rstring == nullptr ||
+                            !dbNamesEqual(edDxfTypeName(entity.object()), type->resval.rstring))) {
         return RTERROR;
     }
     return readList(entity.object(), list) ? RTNORM : RTERROR;
@@ -750,7 +747,8 @@ int acdbTblObjName(const ACHAR* table, const ACHAR* name, ads_name result) {
 int acdbRegApp(const ACHAR* name) {
     AcDbDatabase* db = drawing();
     AcDbRegAppTable* table = nullptr;
-    if (db == nullptr || name == nullptr || db->getRegAppTable(table, AcDb::kForWrite) != Acad::eOk) {
+    if (db == nullptr || name == nullptr ||
+        db->getRegAppTable(table, AcDb::kForWrite) != Acad::eOk) {
         return RTERROR;
     }
     Acad::ErrorStatus es = Acad::eDuplicateRecordName;

@@ -166,7 +166,8 @@ int getPoint(const AcGePoint3d* base, const ACHAR* prompt, const Request& reques
         }
         AcGePoint3d p;
         if (eventPoint(event, base, !(request.bits & RSG_NOOSNAP), p)) {
-            if (!(request.bits & RSG_GETZ) && base != nullptr && event.kind == EdInputEvent::kPoint) {
+            if (!(request.bits & RSG_GETZ) && base != nullptr &&
+                event.kind == EdInputEvent::kPoint) {
                 p.z = base->z;
             }
             result = p;
@@ -329,8 +330,7 @@ bool edParsePoint(const std::wstring& text, AcGePoint3d& point) {
     for (;;) {
         size_t comma = t.find(L',', start);
         double v = 0.0;
-        if (!parseNumber(t.substr(start, comma == std::wstring::npos ? comma : comma - start),
-                         v)) {
+        if (!parseNumber(t.substr(start, comma == std::wstring::npos ? comma : comma - start), v)) {
             return false;
         }
         values.push_back(v);
@@ -463,8 +463,7 @@ AcGePoint3d edApplyDrawingAids(const AcGePoint3d& pick, const AcGePoint3d* base)
         AcGePoint3d corner2(pick.x + aperture, pick.y + aperture, 0);
         std::optional<AcGePoint3d> best;
         AcGePoint3d last = base ? *base : EdInputQueue::instance().lastPoint();
-        for (AcDbObjectId id :
-             edselect::select(db, edselect::Mode::kCrossing, corner1, corner2)) {
+        for (AcDbObjectId id : edselect::select(db, edselect::Mode::kCrossing, corner1, corner2)) {
             AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
             if (entity.openStatus() != Acad::eOk) {
                 continue;
@@ -475,8 +474,8 @@ AcGePoint3d edApplyDrawingAids(const AcGePoint3d& pick, const AcGePoint3d* base)
                 }
                 AcGePoint3dArray points;
                 AcDbIntArray geomIds;
-                entity->getOsnapPoints(osnapModeOfBit(bit), 0, pick, last, AcGeMatrix3d(),
-                                       points, geomIds);
+                entity->getOsnapPoints(osnapModeOfBit(bit), 0, pick, last, AcGeMatrix3d(), points,
+                                       geomIds);
                 for (int i = 0; i < points.length(); ++i) {
                     double d = std::hypot(points[i].x - pick.x, points[i].y - pick.y);
                     if (d <= aperture &&
@@ -676,17 +675,17 @@ int acedEntSel(const ACHAR* prompt, ads_name entity, ads_point point) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcGePoint3d picked;
     AcDbObjectId found;
-    int status = ask(prompt ? prompt : L"\nSelect object: ", request,
-                     [&](const EdInputEvent& event) {
-                         if (event.kind == EdInputEvent::kEnter) {
-                             return Outcome::done(RTERROR);
-                         }
-                         if (!eventPoint(event, nullptr, false, picked)) {
-                             return Outcome::again(L"Invalid point.");
-                         }
-                         found = edselect::pick(db, picked, edselect::pickAperture(db));
-                         return Outcome::done(found.isNull() ? RTERROR : RTNORM);
-                     });
+    int status =
+        ask(prompt ? prompt : L"\nSelect object: ", request, [&](const EdInputEvent& event) {
+            if (event.kind == EdInputEvent::kEnter) {
+                return Outcome::done(RTERROR);
+            }
+            if (!eventPoint(event, nullptr, false, picked)) {
+                return Outcome::again(L"Invalid point.");
+            }
+            found = edselect::pick(db, picked, edselect::pickAperture(db));
+            return Outcome::done(found.isNull() ? RTERROR : RTNORM);
+        });
     if (status == RTNONE) {
         status = RTERROR;
     }

@@ -111,8 +111,8 @@ private:
     UserInputControls m_controls = static_cast<UserInputControls>(0);
     CursorType m_cursor = kNoSpecialCursor;
     int m_draws = 0;
-    bool m_final = false;       // the event sampled last ends the drag
-    bool m_started = false;     // sampled at least once
+    bool m_final = false;   // the event sampled last ends the drag
+    bool m_started = false; // sampled at least once
     AcGePoint3d m_lastSample;
     double m_lastValue = 0.0;
 };

@@ -14,8 +14,8 @@
 #include <cwctype>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -215,8 +215,8 @@ int SpatialIndex::naturalLevel(const Entry& entry) {
     if (!entry.box.isEmpty()) {
         AcGePoint3d lo = entry.box.minPoint(), hi = entry.box.maxPoint();
         size = std::max(hi.x - lo.x, hi.y - lo.y);
-        reach = std::max({reach, std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x),
-                          std::fabs(hi.y)});
+        reach =
+            std::max({reach, std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
     }
     int level = size > 0 ? static_cast<int>(std::ceil(std::log2(size))) : kMinLevel;
     level = std::max(level, static_cast<int>(std::ceil(std::log2(reach))) - kCellRangeBits);
@@ -379,8 +379,7 @@ template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
             }
             continue;
         }
-        for (auto ix = static_cast<Adesk::Int64>(fx0); ix <= static_cast<Adesk::Int64>(fx1);
-             ++ix) {
+        for (auto ix = static_cast<Adesk::Int64>(fx0); ix <= static_cast<Adesk::Int64>(fx1); ++ix) {
             for (auto iy = static_cast<Adesk::Int64>(fy0); iy <= static_cast<Adesk::Int64>(fy1);
                  ++iy) {
                 auto found = cells.find(cellKey(ix, iy));
@@ -446,8 +445,8 @@ bool parseFilter(const resbuf*& rb, FilterNode& into, const std::wstring& closin
             }
             if (op == L"<AND" || op == L"<OR" || op == L"<NOT" || op == L"<XOR") {
                 FilterNode group;
-                group.kind = op == L"<AND"  ? FilterNode::kAnd
-                             : op == L"<OR" ? FilterNode::kOr
+                group.kind = op == L"<AND"   ? FilterNode::kAnd
+                             : op == L"<OR"  ? FilterNode::kOr
                              : op == L"<NOT" ? FilterNode::kNot
                                              : FilterNode::kXor;
                 rb = rb->rbnext;

@@ -233,8 +233,8 @@ void SvgPicture::element(const GiPrimitive& p, std::string& out) {
     case GiPrimitive::Kind::kCircle:
         if (plan) {
             out += "<circle cx=\"" + num(px(p.center.x)) + "\" cy=\"" + num(py(p.center.y)) +
-                   "\" r=\"" + num(std::fabs(p.radius) * m_scale) + "\" stroke=\"" + color +
-                   "\"" + dashesOf(p) + "/>\n";
+                   "\" r=\"" + num(std::fabs(p.radius) * m_scale) + "\" stroke=\"" + color + "\"" +
+                   dashesOf(p) + "/>\n";
             return;
         }
         break;
@@ -250,9 +250,9 @@ void SvgPicture::element(const GiPrimitive& p, std::string& out) {
             transform += "rotate(" + num(-angle) + " " + num(x) + " " + num(y) + ")";
         }
         if (std::fabs(p.oblique) > 1e-9) {
-            transform += (transform.empty() ? "" : " ") + std::string("translate(") + num(x) +
-                         " " + num(y) + ") skewX(" + num(-p.oblique * 180.0 / M_PI) +
-                         ") translate(" + num(-x) + " " + num(-y) + ")";
+            transform += (transform.empty() ? "" : " ") + std::string("translate(") + num(x) + " " +
+                         num(y) + ") skewX(" + num(-p.oblique * 180.0 / M_PI) + ") translate(" +
+                         num(-x) + " " + num(-y) + ")";
         }
         out += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-size=\"" +
                num(p.height * m_scale) + "\" textLength=\"" + num(width) +

@@ -341,9 +341,8 @@ void registerDrawingBuiltins() {
     def(L"HANDENT", [](Args& a) {
         checkArity(a, 1, 1);
         ads_name name;
-        return acdbHandEnt(stringArg(a[0]).c_str(), name) == RTNORM
-                   ? nameValue(Type::Ename, name)
-                   : nullptr;
+        return acdbHandEnt(stringArg(a[0]).c_str(), name) == RTNORM ? nameValue(Type::Ename, name)
+                                                                    : nullptr;
     });
     def(L"TBLSEARCH", [](Args& a) {
         checkArity(a, 2, 3);
@@ -390,9 +389,9 @@ void registerDrawingBuiltins() {
             throw LispError(L"too many arguments");
         }
         ads_name selection;
-        int status = acedSSGet(hasMode ? mode.c_str() : nullptr,
-                               pointCount > 0 ? points[0] : nullptr,
-                               pointCount > 1 ? points[1] : nullptr, filter.get(), selection);
+        int status =
+            acedSSGet(hasMode ? mode.c_str() : nullptr, pointCount > 0 ? points[0] : nullptr,
+                      pointCount > 1 ? points[1] : nullptr, filter.get(), selection);
         checkCancel(status);
         return status == RTNORM ? nameValue(Type::Pickset, selection) : nullptr;
     });

@@ -62,8 +62,7 @@ TEST(DrawingExamples, EntitiesAreMadeListedChangedAndErased) {
 TEST(DrawingExamples, PictureOfASmallDrawing) {
     auto dir = freshFolder("cadhost-svg");
     auto svgPath = dir / "small.svg";
-    CadhostRun run =
-        runCadhost({"-l", kExamples + "small-drawing.lsp", "--svg", svgPath.string()});
+    CadhostRun run = runCadhost({"-l", kExamples + "small-drawing.lsp", "--svg", svgPath.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("11 entities drawn"), std::string::npos) << run.output;
     std::string svg = readFile(svgPath);
@@ -87,12 +86,11 @@ TEST(DrawingExamples, PointInputFromAFile) {
     auto dir = freshFolder("cadhost-input");
     auto input = dir / "points.txt";
     std::ofstream(input) << "10,20\n@5,0\nmove 3,3\nOffice\n\nESC\n";
-    CadhostRun run = runCadhost(
-        {"--input", input.string(), "-e",
-         "(setq a (getpoint \"\\nFrom: \") b (getpoint a \"\\nTo: \"))"
-         "(entmake (list '(0 . \"LINE\") (cons 10 a) (cons 11 b)))"
-         "(list a b (getstring \"\\nName: \") (getpoint \"\\nMore: \"))",
-         "-e", "(getpoint \"\\nAgain: \")"});
+    CadhostRun run = runCadhost({"--input", input.string(), "-e",
+                                 "(setq a (getpoint \"\\nFrom: \") b (getpoint a \"\\nTo: \"))"
+                                 "(entmake (list '(0 . \"LINE\") (cons 10 a) (cons 11 b)))"
+                                 "(list a b (getstring \"\\nName: \") (getpoint \"\\nMore: \"))",
+                                 "-e", "(getpoint \"\\nAgain: \")"});
     // The second expression meets Esc: cancelled, so the run reports a failure.
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("From: 10,20"), std::string::npos) << run.output;
@@ -113,16 +111,14 @@ TEST(DrawingExamples, ScriptsOpenSaveAndClose) {
     auto dir = freshFolder("cadhost-file-commands");
     std::string drawing = (dir / "plan.dwg").string();
     CadhostRun run = runCadhost(
-        {"-e", "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 5.0 0.0)))",
-         "-e", "(command \"_.SAVEAS\" \"" + drawing + "\")",
-         "-e", "(command \"NEW\" \"\") (ssget \"X\")",
-         "-e", "(command \"OPEN\" \"" + drawing + "\") (sslength (ssget \"X\"))",
-         "-e", "(command \"QSAVE\") (command \"CLOSE\")",
-         "-e", "(command \"OPEN\" \"" + (dir / "missing.dwg").string() + "\")"});
+        {"-e", "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 5.0 0.0)))", "-e",
+         "(command \"_.SAVEAS\" \"" + drawing + "\")", "-e", "(command \"NEW\" \"\") (ssget \"X\")",
+         "-e", "(command \"OPEN\" \"" + drawing + "\") (sslength (ssget \"X\"))", "-e",
+         "(command \"QSAVE\") (command \"CLOSE\")", "-e",
+         "(command \"OPEN\" \"" + (dir / "missing.dwg").string() + "\")"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto lines = outputLines(run.output);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Saved " + drawing), lines.end())
-        << run.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Saved " + drawing), lines.end()) << run.output;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Opened " + drawing), lines.end())
         << run.output;
     // The new drawing is empty; the drawing opened again has its line.

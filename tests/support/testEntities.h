@@ -38,8 +38,9 @@ inline AcGePoint3d pointOf(const resbuf& item) {
     static AcRxClass* desc() {                                                                     \
         static AcRxClass* cls = [] {                                                               \
             AcDbEntity::desc();                                                                    \
-            return newAcRxClass(L## #CLASS, L"AcDbEntity", 0, 0, 0,                                \
-                                []() -> AcRxObject* { return new CLASS; }, DXF);                   \
+            return newAcRxClass(                                                                   \
+                L## #CLASS, L"AcDbEntity", 0, 0, 0, []() -> AcRxObject* { return new CLASS; },     \
+                DXF);                                                                              \
         }();                                                                                       \
         return cls;                                                                                \
     }                                                                                              \
@@ -48,7 +49,9 @@ inline AcGePoint3d pointOf(const resbuf& item) {
                    ? static_cast<CLASS*>(const_cast<AcRxObject*>(object))                          \
                    : nullptr;                                                                      \
     }                                                                                              \
-    AcRxClass* isA() const override { return desc(); }
+    AcRxClass* isA() const override {                                                              \
+        return desc();                                                                             \
+    }
 
 class Segment : public AcDbEntity {
 public:
@@ -62,8 +65,8 @@ public:
         mode->geometry().polyline(2, points);
         return true;
     }
-    Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode osnapMode, Adesk::GsMarker,
-                                     const AcGePoint3d&, const AcGePoint3d&, const AcGeMatrix3d&,
+    Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode osnapMode, Adesk::GsMarker, const AcGePoint3d&,
+                                     const AcGePoint3d&, const AcGeMatrix3d&,
                                      AcGePoint3dArray& snapPoints, AcDbIntArray&) const override {
         if (osnapMode == AcDb::kOsModeEnd) {
             snapPoints.append(start);
@@ -133,7 +136,8 @@ class Label : public AcDbEntity {
 public:
     TESTENTS_CLASS(Label, L"TESTLABEL")
     Label() = default;
-    Label(const AcGePoint3d& p, double h, const std::wstring& t) : position(p), height(h), text(t) {}
+    Label(const AcGePoint3d& p, double h, const std::wstring& t)
+        : position(p), height(h), text(t) {}
     AcGePoint3d position;
     double height = 1.0;
     std::wstring text;

@@ -46,11 +46,11 @@ TEST_F(Input, LinesBecomeEvents) {
         const wchar_t* line;
         EdInputEvent::Kind kind;
     } cases[] = {
-        {L"1,2", EdInputEvent::kPoint},     {L" 1.5,-2,3 ", EdInputEvent::kPoint},
-        {L"@1,0", EdInputEvent::kPoint},    {L"move 4,5", EdInputEvent::kMove},
-        {L"", EdInputEvent::kEnter},        {L"   ", EdInputEvent::kEnter},
-        {L"esc", EdInputEvent::kEscape},    {L"Exit", EdInputEvent::kText},
-        {L"1,2,3,4", EdInputEvent::kText},  {L"12", EdInputEvent::kText},
+        {L"1,2", EdInputEvent::kPoint},    {L" 1.5,-2,3 ", EdInputEvent::kPoint},
+        {L"@1,0", EdInputEvent::kPoint},   {L"move 4,5", EdInputEvent::kMove},
+        {L"", EdInputEvent::kEnter},       {L"   ", EdInputEvent::kEnter},
+        {L"esc", EdInputEvent::kEscape},   {L"Exit", EdInputEvent::kText},
+        {L"1,2,3,4", EdInputEvent::kText}, {L"12", EdInputEvent::kText},
         {L"1,x", EdInputEvent::kText},
     };
     for (const auto& c : cases) {
@@ -198,8 +198,8 @@ class SegmentJig : public AcEdJig {
 public:
     SegmentJig() : m_segment(std::make_unique<Segment>(AcGePoint3d(0, 0, 0), AcGePoint3d())) {}
     DragStatus sampler() override {
-        setUserInputControls(static_cast<UserInputControls>(kNullResponseAccepted |
-                                                            kGovernedByOrthoMode));
+        setUserInputControls(
+            static_cast<UserInputControls>(kNullResponseAccepted | kGovernedByOrthoMode));
         AcGePoint3d p;
         DragStatus status = acquirePoint(p, m_segment->start);
         if (status == kNormal) {

@@ -1,5 +1,5 @@
-#include "db/dbmain.h"
 #include "db/dbinternal.h"
+#include "db/dbmain.h"
 #include "db/dbsymtb.h"
 #include "ed/edentity.h"
 #include "ed/edinput.h"
@@ -48,7 +48,8 @@ bool crosses(const AcDbEntity* entity, const Box& r) {
         if (r.inside(s->start) || r.inside(s->end)) {
             return true;
         }
-        AcGePoint3d corners[] = {{r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x0, r.y1, 0}};
+        AcGePoint3d corners[] = {
+            {r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x0, r.y1, 0}};
         for (int i = 0; i < 4; ++i) {
             if (segmentsMeet(s->start, s->end, corners[i], corners[(i + 1) % 4])) {
                 return true;
@@ -173,8 +174,8 @@ protected:
             double x = at(random), y = at(random);
             Box r{x, y, x + size(random), y + size(random)};
             for (bool crossing : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << (crossing ? "C " : "W ") << r.x0 << ","
-                                                  << r.y0 << " " << r.x1 << "," << r.y1);
+                SCOPED_TRACE(::testing::Message() << (crossing ? "C " : "W ") << r.x0 << "," << r.y0
+                                                  << " " << r.x1 << "," << r.y1);
                 EXPECT_EQ(select(crossing ? L"C" : L"W", r), bruteForce(crossing, r));
             }
         }
@@ -295,9 +296,7 @@ TEST_F(Selection, FiltersOnTypeLayerColourAndExtendedData) {
         rb.resval.rint = static_cast<short>(value);
         return rb;
     };
-    auto isType = [](const AcDbEntity* e, const wchar_t* type) {
-        return edDxfTypeName(e) == type;
-    };
+    auto isType = [](const AcDbEntity* e, const wchar_t* type) { return edDxfTypeName(e) == type; };
     auto layerIs = [](const AcDbEntity* e, const wchar_t* name) {
         return std::wstring(e->layer()) == name;
     };
@@ -335,9 +334,8 @@ TEST_F(Selection, FiltersOnTypeLayerColourAndExtendedData) {
              return has;
          }},
         {"nested",
-         {text(-4, L"<AND"), text(-4, L"<OR"), text(8, L"DUCT"), text(8, L"ROOM"),
-          text(-4, L"OR>"), text(-4, L"<NOT"), text(0, L"TESTLABEL"), text(-4, L"NOT>"),
-          text(-4, L"AND>")},
+         {text(-4, L"<AND"), text(-4, L"<OR"), text(8, L"DUCT"), text(8, L"ROOM"), text(-4, L"OR>"),
+          text(-4, L"<NOT"), text(0, L"TESTLABEL"), text(-4, L"NOT>"), text(-4, L"AND>")},
          [&](auto e) { return !layerIs(e, L"0") && !isType(e, L"TESTLABEL"); }},
     };
     for (auto& c : cases) {
@@ -405,13 +403,13 @@ TEST_F(Selection, InteractiveSelectionFromTheInputQueue) {
     AcDbObjectId b = testents::append(&db, new Segment({20, 0, 0}, {30, 0, 0}));
     AcDbObjectId c = testents::append(&db, new Ring({50, 50, 0}, 2));
     auto& queue = EdInputQueue::instance();
-    queue.pushLine(L"5,0");     // picks a
-    queue.pushLine(L"45,45");   // nothing there: first corner of a window
-    queue.pushLine(L"55,55");   // left to right: a window around c
-    queue.pushLine(L"C");       // crossing from two corners
+    queue.pushLine(L"5,0");   // picks a
+    queue.pushLine(L"45,45"); // nothing there: first corner of a window
+    queue.pushLine(L"55,55"); // left to right: a window around c
+    queue.pushLine(L"C");     // crossing from two corners
     queue.pushLine(L"25,-1");
     queue.pushLine(L"26,1");
-    queue.pushLine(L"");        // done
+    queue.pushLine(L""); // done
     ads_name set;
     ASSERT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, set), RTNORM);
     EXPECT_EQ(idsOf(set), (std::vector<AcDbObjectId>{a, c, b}));
@@ -436,11 +434,11 @@ TEST_F(Selection, ExtentsAndWildcards) {
         const wchar_t* text;
         bool match;
     } cases[] = {
-        {L"*", L"", true},           {L"DUCT", L"duct", true},     {L"D?CT", L"DUCT", true},
-        {L"D#", L"D1", true},        {L"D#", L"DX", false},        {L"@@", L"ab", true},
-        {L"~R*", L"ROOM", false},    {L"~R*", L"DUCT", true},      {L"[AB]*", L"BX", true},
-        {L"[~AB]*", L"BX", false},   {L"A,B,C", L"b", true},       {L"A`,B", L"A,B", true},
-        {L"*-*", L"DUCT-1", true},   {L"[0-9]x", L"5X", true},     {L".", L"-", true},
+        {L"*", L"", true},         {L"DUCT", L"duct", true}, {L"D?CT", L"DUCT", true},
+        {L"D#", L"D1", true},      {L"D#", L"DX", false},    {L"@@", L"ab", true},
+        {L"~R*", L"ROOM", false},  {L"~R*", L"DUCT", true},  {L"[AB]*", L"BX", true},
+        {L"[~AB]*", L"BX", false}, {L"A,B,C", L"b", true},   {L"A`,B", L"A,B", true},
+        {L"*-*", L"DUCT-1", true}, {L"[0-9]x", L"5X", true}, {L".", L"-", true},
         {L".", L"a", false},
     };
     for (const auto& c : cases) {

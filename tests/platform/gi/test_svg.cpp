@@ -118,7 +118,8 @@ TEST_F(Svg, DrawsLayersLinetypesTextAndBlocks) {
     // The extents are those of what is shown, and the picture keeps their proportions.
     EXPECT_NE(svg.find("data-extents=\"0 0 8000 5000\""), std::string::npos);
     std::smatch size;
-    ASSERT_TRUE(std::regex_search(svg, size, std::regex("width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
+    ASSERT_TRUE(
+        std::regex_search(svg, size, std::regex("width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
     double width = std::stod(size[1]), height = std::stod(size[2]);
     EXPECT_DOUBLE_EQ(width, 1600);
     EXPECT_NEAR(height / width, (5000 + 640) / (8000 + 640.0), 1e-3);

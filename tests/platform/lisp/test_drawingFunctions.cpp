@@ -97,8 +97,8 @@ TEST_F(DrawingFunctions, SelectionSetsAndTables) {
 
 TEST_F(DrawingFunctions, InputCommandsAndVariables) {
     auto& queue = EdInputQueue::instance();
-    for (const wchar_t* line : {L"1,2", L"Close", L"4,6", L"", L"hello there", L"Yes", L"42",
-                                L"5,0.1", L"ESC"}) {
+    for (const wchar_t* line :
+         {L"1,2", L"Close", L"4,6", L"", L"hello there", L"Yes", L"42", L"5,0.1", L"ESC"}) {
         queue.pushLine(line);
     }
     EXPECT_EQ(run(L"(getpoint \"\\nStart: \")"), L"(1.0 2.0 0.0)");
