@@ -343,6 +343,22 @@ resbuf* recordList(const std::wstring& type, AcDbObjectId id) {
     return out.take();
 }
 
+// Names the new record and adds it to the table (open for write); it is closed, or freed when
+// the table refuses it.
+Acad::ErrorStatus addRecord(AcDbSymbolTable* table, AcDbSymbolTableRecord* record,
+                            const ACHAR* name) {
+    Acad::ErrorStatus es = record->setName(name);
+    if (es == Acad::eOk) {
+        es = table->add(record);
+    }
+    if (es == Acad::eOk) {
+        record->close();
+    } else {
+        delete record;
+    }
+    return es;
+}
+
 std::map<std::wstring, size_t>& tableCursors() {
     static std::map<std::wstring, size_t> cursors;
     return cursors;
@@ -544,15 +560,7 @@ int makeTableRecord(AcDbDatabase* db, const std::wstring& type, const resbuf* li
             linetype->setComments(comments->resval.rstring);
         }
     }
-    Acad::ErrorStatus es = record->setName(name->resval.rstring);
-    if (es == Acad::eOk) {
-        es = table->add(record);
-    }
-    if (es == Acad::eOk) {
-        record->close();
-    } else {
-        delete record;
-    }
+    Acad::ErrorStatus es = addRecord(table, record, name->resval.rstring);
     table->close();
     return es == Acad::eOk ? RTNORM : RTERROR;
 }
@@ -753,16 +761,7 @@ int acdbRegApp(const ACHAR* name) {
     }
     Acad::ErrorStatus es = Acad::eDuplicateRecordName;
     if (!table->has(name)) {
-        auto* record = new AcDbRegAppTableRecord;
-        es = record->setName(name);
-        if (es == Acad::eOk) {
-            es = table->add(record);
-        }
-        if (es == Acad::eOk) {
-            record->close();
-        } else {
-            delete record;
-        }
+        es = addRecord(table, new AcDbRegAppTableRecord, name);
     }
     table->close();
     return es == Acad::eOk ? RTNORM : RTERROR;

@@ -4,6 +4,7 @@
 #include "ed/aced.h"
 #include "ed/edselect.h"
 #include "ed/hostvars.h"
+#include "mfc/wformat.h"
 
 #include <cmath>
 #include <cstring>
@@ -269,28 +270,17 @@ int measure(const ads_point base, const ACHAR* prompt, const Request& request, b
     }
 }
 
-AcDb::OsnapMode osnapModeOfBit(int bit) {
-    switch (bit) {
-    case 1:
-        return AcDb::kOsModeEnd;
-    case 2:
-        return AcDb::kOsModeMid;
-    case 4:
-        return AcDb::kOsModeCen;
-    case 8:
-        return AcDb::kOsModeNode;
-    case 16:
-        return AcDb::kOsModeQuad;
-    case 64:
-        return AcDb::kOsModeIns;
-    case 128:
-        return AcDb::kOsModePerp;
-    case 256:
-        return AcDb::kOsModeTan;
-    default:
-        return AcDb::kOsModeNear;
-    }
-}
+// The OSMODE bits and the snap each asks of an entity (intersections need two entities and
+// are not snapped).
+struct SnapBit {
+    int bit;
+    AcDb::OsnapMode mode;
+};
+constexpr SnapBit kSnapBits[] = {
+    {1, AcDb::kOsModeEnd},    {2, AcDb::kOsModeMid},   {4, AcDb::kOsModeCen},
+    {8, AcDb::kOsModeNode},   {16, AcDb::kOsModeQuad}, {64, AcDb::kOsModeIns},
+    {128, AcDb::kOsModePerp}, {256, AcDb::kOsModeTan}, {512, AcDb::kOsModeNear},
+};
 
 } // namespace
 
@@ -391,20 +381,12 @@ void EdInputQueue::pushLine(const std::wstring& line) {
 bool EdInputQueue::loadFile(const std::string& path, std::wstring& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = L"cannot read the input file " + std::wstring(path.begin(), path.end());
+        error = L"cannot read the input file " + qvfmt::widen(path);
         return false;
     }
     std::string line;
     while (std::getline(in, line)) {
-        std::wstring wide;
-        // The file is UTF-8; the events that matter are ASCII, texts keep their bytes widened.
-        std::mbstate_t mb{};
-        const char* src = line.c_str();
-        std::vector<wchar_t> buffer(line.size() + 1);
-        size_t n = std::mbsrtowcs(buffer.data(), &src, buffer.size(), &mb);
-        wide = n == static_cast<size_t>(-1) ? std::wstring(line.begin(), line.end())
-                                            : std::wstring(buffer.data(), n);
-        pushLine(wide);
+        pushLine(qvfmt::widen(line));
     }
     return true;
 }
@@ -468,14 +450,13 @@ AcGePoint3d edApplyDrawingAids(const AcGePoint3d& pick, const AcGePoint3d* base)
             if (entity.openStatus() != Acad::eOk) {
                 continue;
             }
-            for (int bit = 1; bit <= 512; bit <<= 1) {
-                if (!(vars.osMode & bit) || bit == 32) {
-                    continue; // intersections need two entities: not snapped
+            for (const SnapBit& snap : kSnapBits) {
+                if (!(vars.osMode & snap.bit)) {
+                    continue;
                 }
                 AcGePoint3dArray points;
                 AcDbIntArray geomIds;
-                entity->getOsnapPoints(osnapModeOfBit(bit), 0, pick, last, AcGeMatrix3d(), points,
-                                       geomIds);
+                entity->getOsnapPoints(snap.mode, 0, pick, last, AcGeMatrix3d(), points, geomIds);
                 for (int i = 0; i < points.length(); ++i) {
                     double d = std::hypot(points[i].x - pick.x, points[i].y - pick.y);
                     if (d <= aperture &&

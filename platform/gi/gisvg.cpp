@@ -3,6 +3,7 @@
 #include "db/dbinternal.h"
 #include "db/dbsymtb.h"
 #include "gi/girecorder.h"
+#include "mfc/wformat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,32 +53,9 @@ const DashPattern* patternFor(const std::wstring& linetype) {
     return nullptr;
 }
 
-std::string utf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string xmlEscaped(const std::wstring& text) {
     std::string out;
-    for (char c : utf8(text)) {
+    for (char c : qvfmt::narrow(text)) {
         switch (c) {
         case '&':
             out += "&amp;";
