@@ -17,8 +17,11 @@ const char* const kUsage =
     "\n"
     "Starts the CAD host, loads the HVAC module (qv_hvacZuv15.arx, found beside cadhost),\n"
     "opens the drawings given and then runs the -l and -e options in the order given.\n"
-    "A drawing path that does not exist yet starts a new drawing with that name; without\n"
-    "drawings one new unnamed drawing is started. The last drawing named is current.\n"
+    "A drawing that exists is opened (a drawing file of this host; a path ending in .dxf\n"
+    "is imported from DXF); a drawing file that cannot be read is refused and left as it\n"
+    "is. A drawing path that does not exist yet starts a new drawing with that name;\n"
+    "without drawings one new unnamed drawing is started. The last drawing named is\n"
+    "current.\n"
     "The product's LISP stand-ins (product/, with the product's loader qv_product.arx)\n"
     "are loaded into every drawing unless --no-product is given.\n"
     "\n"
@@ -29,7 +32,23 @@ const char* const kUsage =
     "  --no-product\n"
     "              do not load the product's LISP stand-ins\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
-    "              input is a terminal\n"
+    "              input is a terminal; requests for points and other input read\n"
+    "              the terminal too, one event a line (see --input)\n"
+    "  --input FILE\n"
+    "              feed the input queue from FILE, one event a line, before anything\n"
+    "              runs: \"x,y\" or \"x,y,z\" a picked point, \"@dx,dy\" a point\n"
+    "              relative to the last one, \"move x,y\" a cursor move (seen by\n"
+    "              drags), an empty line Enter, \"ESC\" Esc, anything else the text\n"
+    "              typed (a keyword, a number, a string). When the queue runs out a\n"
+    "              request answers as Esc would\n"
+    "  --svg FILE  after everything else, draw the current drawing's model space as\n"
+    "              an SVG picture in FILE\n"
+    "  -o FILE     when everything has run, save the current drawing as FILE (a drawing\n"
+    "              file of this host; DXF when FILE ends in .dxf); it then takes that name\n"
+    "  --save      when everything has run, save each drawing to its own file (a drawing\n"
+    "              opened from DXF back as DXF); a new drawing never replaces a file it\n"
+    "              did not read\n"
+    "  --dxf FILE  when everything has run, write the current drawing as DXF to FILE\n"
     "  --new-project DIR\n"
     "              create a new project database DIR/qv_hvac.qv from the project\n"
     "              template before anything else; refused when DIR already holds a\n"
@@ -39,13 +58,19 @@ const char* const kUsage =
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
     "output. The exit status is 0 when every file and expression ran without a LISP error\n"
-    "and every drawing could be opened and every project database created, 1 otherwise;\n"
+    "and every drawing could be opened, saved and written and every project database\n"
+    "created, 1 otherwise;\n"
     "2 for a wrong command line.\n";
 
 struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
+    std::vector<std::string> inputFiles;
+    std::string svgFile;
+    std::string saveAs;
+    std::string dxfOut;
+    bool saveAll = false;
     bool interactive = false;
     bool withProduct = true;
 };
@@ -92,6 +117,24 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             options.drawings.emplace_back();
         } else if (arg == "--no-product") {
             options.withProduct = false;
+        } else if (arg == "--input" || arg == "--svg") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            if (arg == "--input") {
+                options.inputFiles.push_back(argv[++i]);
+            } else {
+                options.svgFile = argv[++i];
+            }
+        } else if (arg == "-o" || arg == "--dxf") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            (arg == "-o" ? options.saveAs : options.dxfOut) = argv[++i];
+        } else if (arg == "--save") {
+            options.saveAll = true;
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -125,12 +168,31 @@ int main(int argc, char** argv) {
 
     HostSession session;
     ok = session.start(options.withProduct) && ok;
+    for (const auto& file : options.inputFiles) {
+        ok = session.feedInput(file) && ok;
+    }
+    bool terminal = options.interactive && isatty(STDIN_FILENO);
+    if (terminal) {
+        session.readInputFrom(std::cin);
+    }
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;
     }
-    if (options.interactive && isatty(STDIN_FILENO)) {
+    if (terminal) {
         session.interactive(std::cin);
+    }
+    if (options.saveAll) {
+        ok = session.saveDrawings() && ok;
+    }
+    if (!options.saveAs.empty()) {
+        ok = session.saveCurrentAs(options.saveAs) && ok;
+    }
+    if (!options.dxfOut.empty()) {
+        ok = session.exportCurrentDxf(options.dxfOut) && ok;
+    }
+    if (!options.svgFile.empty()) {
+        ok = session.writeSvg(options.svgFile) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

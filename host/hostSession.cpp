@@ -1,15 +1,21 @@
 #include "host/hostSession.h"
 
 #include "apps/acdocman.h"
+#include "db/dbdrawingfile.h"
 #include "ed/aced.h"
+#include "ed/edinput.h"
 #include "ed/transcript.h"
+#include "gi/gisvg.h"
+#include "host/fileCommands.h"
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -27,11 +33,14 @@ void echo(const std::wstring& text) {
 
 } // namespace
 
-HostSession::~HostSession() { stop(); }
+HostSession::~HostSession() {
+    stop();
+}
 
 bool HostSession::start(bool withProduct) {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
+    defineFileCommands();
     bool ok = true;
     for (const wchar_t* module : {kHvacModule, withProduct ? kProductModule : nullptr}) {
         if (module && !acrxLoadModule(module, false, false)) {
@@ -62,24 +71,89 @@ bool HostSession::openDrawings(const std::vector<std::string>& paths) {
             continue;
         }
         std::wstring name = qvfmt::widen(path);
-        if (std::filesystem::exists(path)) {
-            // Drawing files are not read yet: refuse rather than start an empty drawing that a
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            // A drawing that cannot be read is refused, never replaced by an empty one that a
             // later save would write over the file.
-            acutPrintf(L"\nCannot open %ls: reading drawing files is not available yet.",
-                       name.c_str());
-            ok = false;
+            AcApDocument* document = manager->openDocument(name.c_str());
+            if (document == nullptr) {
+                acutPrintf(L"\nCannot open %ls.", acdbDrawingFileMessage());
+                ok = false;
+                continue;
+            }
+            if (*acdbDrawingFileNotes() != 0) {
+                acutPrintf(L"\n%ls.", acdbDrawingFileNotes());
+            }
+            m_namedDocuments.push_back(document);
             continue;
         }
-        ok = manager->newDocument(name.c_str()) != nullptr && ok;
+        AcApDocument* document = manager->newDocument(name.c_str());
+        if (document != nullptr) {
+            m_namedDocuments.push_back(document);
+        }
+        ok = document != nullptr && ok;
     }
     return ok;
+}
+
+namespace {
+
+bool reportSave(Acad::ErrorStatus es, const wchar_t* what, const std::wstring& name) {
+    if (es == Acad::eOk) {
+        acutPrintf(L"\n%ls %ls.\n", what, name.c_str());
+        return true;
+    }
+    const wchar_t* message = acdbDrawingFileMessage();
+    acutPrintf(L"\nCannot save %ls: %ls.\n", name.c_str(),
+               *message != 0 ? message : acadErrorStatusText(es));
+    return false;
+}
+
+} // namespace
+
+bool HostSession::saveDrawings() {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::unique_ptr<AcApDocumentIterator> documents(manager->newAcApDocumentIterator());
+    bool ok = true;
+    for (; !documents->done(); documents->step()) {
+        AcApDocument* document = documents->document();
+        if (std::find(m_namedDocuments.begin(), m_namedDocuments.end(), document) ==
+            m_namedDocuments.end()) {
+            continue;
+        }
+        startLine();
+        ok = reportSave(manager->saveDocument(document), L"Saved", document->fileName()) && ok;
+    }
+    return ok;
+}
+
+bool HostSession::saveCurrentAs(const std::string& path) {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::wstring name = qvfmt::widen(path);
+    startLine();
+    if (manager->curDocument() == nullptr) {
+        acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
+        return false;
+    }
+    return reportSave(manager->saveDocumentAs(manager->curDocument(), name.c_str()), L"Saved",
+                      name);
+}
+
+bool HostSession::exportCurrentDxf(const std::string& path) {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::wstring name = qvfmt::widen(path);
+    startLine();
+    if (manager->curDocument() == nullptr) {
+        acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
+        return false;
+    }
+    return reportSave(manager->exportDxf(manager->curDocument(), name.c_str()), L"Wrote DXF", name);
 }
 
 bool HostSession::run(const Step& step) {
     startLine();
     std::wstring text = qvfmt::widen(step.text);
-    LispOutcome outcome =
-        step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
+    LispOutcome outcome = step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
     if (outcome.ok && step.kind == Step::kEvaluate) {
         startLine();
         acutPrintf(L"%ls\n", outcome.value.c_str());
@@ -111,6 +185,40 @@ void HostSession::interactive(std::istream& in) {
     std::fputs("\n", stdout);
 }
 
+bool HostSession::feedInput(const std::string& path) {
+    std::wstring error;
+    if (!EdInputQueue::instance().loadFile(path, error)) {
+        startLine();
+        acutPrintf(L"Cannot read the input: %ls\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void HostSession::readInputFrom(std::istream& in) {
+    EdInputQueue::instance().setLineSource([&in](std::wstring& line) {
+        std::string bytes;
+        if (!std::getline(in, bytes)) {
+            return false;
+        }
+        line = qvfmt::widen(bytes);
+        return true;
+    });
+}
+
+bool HostSession::writeSvg(const std::string& path) {
+    startLine();
+    AcApDocument* document = acDocManagerPtr()->curDocument();
+    std::wstring error;
+    if (document == nullptr || !giSaveModelSpaceSvg(document->database(), path, error)) {
+        acutPrintf(L"Cannot draw the picture: %ls\n",
+                   document == nullptr ? L"there is no drawing" : error.c_str());
+        return false;
+    }
+    acutPrintf(L"Wrote the picture %ls\n", qvfmt::widen(path).c_str());
+    return true;
+}
+
 void HostSession::stop() {
     if (!m_started) {
         return;
@@ -122,4 +230,5 @@ void HostSession::stop() {
     acrxUnloadAllModules();
     startLine();
     HostTranscript::instance().setEcho(nullptr);
+    EdInputQueue::instance().setLineSource(nullptr);
 }

@@ -21,12 +21,27 @@ public:
     // Echoes the command line, loads the module and, with withProduct, the product's loader
     // (its LISP stand-ins). False when a module could not be loaded.
     bool start(bool withProduct = true);
-    // Opens or creates each drawing (one new unnamed drawing when there are none); an empty
-    // path starts a new unnamed drawing.
+    // Opens each drawing that exists (a ".dxf" one is imported) and starts a new one named
+    // after each path that does not (one new unnamed drawing when there are none; an empty
+    // path starts a new unnamed drawing). False when one could not be read; the reason is
+    // printed.
     bool openDrawings(const std::vector<std::string>& paths);
+    // Writes every drawing named on the command line that is still open back to its own file
+    // (a ".dxf" one as DXF).
+    bool saveDrawings();
+    // Writes the current drawing to the file (which it then takes), or as DXF without
+    // renaming it.
+    bool saveCurrentAs(const std::string& path);
+    bool exportCurrentDxf(const std::string& path);
     // False when the step ended in a LISP error.
     bool run(const Step& step);
     void interactive(std::istream& in);
+    // Puts every line of the file into the input queue; false when it cannot be read.
+    bool feedInput(const std::string& path);
+    // Input requests that find the queue empty read a line of in.
+    void readInputFrom(std::istream& in);
+    // Draws the current drawing's model space as SVG; false when it cannot be written.
+    bool writeSvg(const std::string& path);
     // Closes the documents and unloads the module.
     void stop();
 
@@ -34,4 +49,5 @@ private:
     void startLine();
 
     bool m_started = false;
+    std::vector<const void*> m_namedDocuments;
 };

@@ -1,5 +1,6 @@
 #include "shell/lispTable.h"
 
+#include "ducts/qvDuctLegacy.h"
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "mfc/afxexcept.h"
@@ -43,7 +44,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_ExplodeSolid)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getOldDuctInfo)
+QV_LISP_HANDLER(lisp_qv_hvac_getOldDuctInfo, lispGetOldDuctInfo)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_getHangerList)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_draw)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getPoints)

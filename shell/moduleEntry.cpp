@@ -1,9 +1,11 @@
 #include "shell/moduleEntry.h"
 
 #include "apps/mainframe.h"
+#include "ducts/qvDuct.h"
 #include "ed/aced.h"
 #include "mfc/afxdaostate.h"
 #include "mfc/afxexcept.h"
+#include "rooms/hvacRoom.h"
 #include "rx/aced_cmdstack.h"
 #include "rx/rxclass.h"
 #include "rx/rxdict.h"
@@ -60,6 +62,8 @@ int onInitApp(void* appId) {
         current->connect(false);
     }
 
+    QvDuct::rxInit();
+    hvacRoom::rxInit();
     acrxBuildClassHierarchy();
     return AcRx::kRetOK;
 }
@@ -73,6 +77,9 @@ void onUnloadApp() {
             commands->removeGroup(group);
         }
     }
+
+    QvDuct::rxUninit();
+    hvacRoom::rxUninit();
 
     if (daoStartedHere) {
         AfxDaoTerm();

@@ -52,11 +52,15 @@ enum ErrorStatus {
     eFileAccessErr = 70,
     eFileSharingViolation = 71,
     eNotAnEntity = 80,
+    // Opening an entity for write whose layer is locked.
+    eOnLockedLayer = 81,
     eAppNotLoaded = 90,
     eGeneralModelingFailure = 100,
     eNoDocument = 110,
     eDocumentBusy = 111,
     eCommandWasInProgress = 112,
+    // A circle, arc or text cannot follow an uneven scaling.
+    eCannotScaleNonUniformly = 120,
     // Answered by an object's reading when the record is newer than its class understands,
     // so that the record is kept as a proxy.
     eMakeMeProxy = 301,

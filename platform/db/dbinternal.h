@@ -4,6 +4,7 @@
 
 #include "db/dbmain.h"
 
+#include <map>
 #include <string>
 
 struct AcDbStub {
@@ -11,6 +12,21 @@ struct AcDbStub {
     AcDbHandle handle;
     AcDbObject* object = nullptr;
     Adesk::Int64 serial = 0; // names the object in entity names
+};
+
+// The database's header: the ids of its tables and standard records, and its values. The
+// drawing files write and read it whole.
+struct DbHeader {
+    AcDbObjectId blockTable, layerTable, textStyleTable, linetypeTable, regAppTable;
+    AcDbObjectId modelSpace, paperSpace;
+    AcDbObjectId clayer, layerZero, celtype, byLayer, byBlock, continuous, textstyle;
+    double dimscale = 1.0;
+    AcGePoint3d ucsOrigin;
+    AcGeVector3d ucsXAxis{1.0, 0.0, 0.0};
+    AcGeVector3d ucsYAxis{0.0, 1.0, 0.0};
+    AcGePoint3d viewCenter;
+    double viewSize = 10.0;
+    AcDbHandle handseed;
 };
 
 struct DbInternals {
@@ -27,9 +43,34 @@ struct DbInternals {
         return object->m_defaultsDatabase;
     }
     static void setOwner(AcDbObject* object, AcDbObjectId owner) { object->m_ownerId = owner; }
+    // Undo: the copy of the fields taken when an object opens for write, handed to the
+    // database's log when it closes changed; a new object's addition.
+    static void beginUndo(AcDbObject* object);
+    static void endUndo(AcDbObject* object);
+    static void logAddition(AcDbObject* object);
+    static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);
     // Forgets the entry (its entity name stops converting) and frees it.
     static void releaseStub(AcDbStub* stub);
+    enum class Change { kAppended, kModified, kErased, kUnerased };
+    static void notify(const AcDbObject* object, Change change);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
+
+    // For the drawing-file readers: an entry under a handle of the file (a fresh one when
+    // the handle is null or taken), the object put in place of another under the same entry,
+    // and a database emptied of every object.
+    static AcDbObjectId addWithHandle(AcDbDatabase* database, AcDbObject* object, AcDbHandle handle,
+                                      AcDbObjectId owner);
+    static void replaceObject(AcDbObjectId id, AcDbObject* replacement);
+    static void clearDatabase(AcDbDatabase* database);
+    static void setFileName(AcDbDatabase* database, const std::wstring& fileName);
+    static void markRead(AcDbObject* object) { object->m_modified = false; }
+    static void buildDefaultDrawing(AcDbDatabase* database) { database->buildDefaultDrawing(); }
+    static DbHeader header(const AcDbDatabase* database);
+    static void setHeader(AcDbDatabase* database, const DbHeader& header);
+    // Every entry of the database in handle order.
+    static const std::map<Adesk::UInt64, AcDbStub*>& stubs(const AcDbDatabase* database) {
+        return database->m_stubs;
+    }
 };
 
 // Deep copies and releases of result buffers, with the allocation acutRelRb expects (the
@@ -43,3 +84,48 @@ bool dbGroupIsPoint(int groupCode);
 // The live record of that name in a symbol table, found without opening anything.
 AcDbObjectId dbFindRecord(AcDbObjectId tableId, const ACHAR* name);
 bool dbNamesEqual(const std::wstring& a, const ACHAR* b);
+// Whether the object is an entity whose layer is locked (it cannot be opened for write).
+bool dbIsOnLockedLayer(const AcDbObject* object);
+
+// Reads an object of the database for the platform's own walks (drawing a block's content,
+// listing): opened for read while it lives, or used as it is when its writer holds it (a
+// writer may read). Null when the object is gone or erased.
+class DbReadAccess {
+public:
+    explicit DbReadAccess(AcDbObjectId id);
+    ~DbReadAccess();
+    DbReadAccess(const DbReadAccess&) = delete;
+    DbReadAccess& operator=(const DbReadAccess&) = delete;
+    AcDbObject* object() const { return m_object; }
+
+private:
+    AcDbObject* m_object = nullptr;
+    bool m_opened = false;
+};
+
+// Write access of the same kind, for changes an owner makes to what it owns.
+class DbWriteAccess {
+public:
+    explicit DbWriteAccess(AcDbObjectId id);
+    ~DbWriteAccess();
+    DbWriteAccess(const DbWriteAccess&) = delete;
+    DbWriteAccess& operator=(const DbWriteAccess&) = delete;
+    AcDbObject* object() const { return m_object; }
+
+private:
+    AcDbObject* m_object = nullptr;
+    bool m_opened = false;
+};
+
+// Prints an entity's listing through the installed print function.
+void dbListPrintf(const ACHAR* format, ...);
+// A new object of the class: its pseudo-constructor, else the platform's own constructor of
+// a class of that name; null when there is neither.
+AcDbObject* dbNewObjectOfClass(const AcRxClass* cls);
+// A new object of a class that registered its factory (acdbRegisterObjectFactory), or null.
+AcDbObject* dbRegisteredObjectOf(const AcRxClass* cls);
+// The first lines of every listing (kind, layer, space, handle), and a labelled point.
+void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
+void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
+// Puts the platform's entity classes into the class dictionary.
+void dbRegisterEntityClasses();

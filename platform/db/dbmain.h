@@ -41,6 +41,8 @@ class AcDbSymbolTable;
 class AcGiWorldDraw;
 class AcGiViewportDraw;
 class AcDbAuditInfo;
+class AcDbIdMapping;
+class MemoryDwgFiler;
 
 typedef AcArray<int> AcDbIntArray;
 typedef AcArray<void*> AcDbVoidPtrArray;
@@ -79,6 +81,17 @@ enum OsnapMode {
 enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
 enum SaveType { kR12Save = 0, kR13Save = 1 };
+// Line weights in hundredths of a millimetre, and the three that defer to something else.
+enum LineWeight : int {
+    kLnWtByLwDefault = -3,
+    kLnWtByBlock = -2,
+    kLnWtByLayer = -1,
+    kLnWt000 = 0,
+    kLnWt025 = 25,
+    kLnWt050 = 50,
+    kLnWt100 = 100,
+    kLnWt211 = 211,
+};
 // Colour indices with a meaning of their own.
 enum ColorIndex : Adesk::UInt16 { kByBlockColor = 0, kByLayerColor = 256 };
 enum DxfCode {
@@ -181,6 +194,15 @@ public:
     virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
     virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
 
+    // A new object of the same class with the same fields (through a copy filer), in no
+    // database, open for write, the caller's; null when the class cannot be made.
+    virtual AcRxObject* clone() const;
+    // Clones the object (with what it owns) into the owner: a block table record appends it,
+    // another owner adds it to its database and owns it. The pair of ids goes into the map;
+    // the clone stays open for write for the caller to close.
+    virtual Acad::ErrorStatus deepClone(AcDbObject* owner, AcDbObject*& clonedObject,
+                                        AcDbIdMapping& idMap, bool isPrimary = true) const;
+
 private:
     friend struct DbInternals;
 
@@ -199,6 +221,11 @@ private:
     bool m_writer = true; // a new object is its maker's, open for write
     bool m_erased = false;
     bool m_modified = false;
+    // Undo: the fields as they were when the object was opened for write, and whether it
+    // changed since; kept in the database's undo log when the object closes changed.
+    std::unique_ptr<MemoryDwgFiler> m_undoSnapshot;
+    bool m_erasedAtOpen = false;
+    bool m_changedSinceOpen = false;
 };
 
 class AcDbEntity : public AcDbObject {
@@ -277,6 +304,9 @@ public:
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+    // Takes one item of the entity's own part (layer, linetype, colour, linetype scale,
+    // visibility) wherever it comes in a list; false for any other group.
+    bool dxfInEntityItem(const resbuf& item, AcDbDatabase* database);
 
 private:
     AcDbDatabase* lookupDatabase() const;
@@ -330,6 +360,61 @@ public:
 using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* entity,
                                                           AcDbExtents& extents);
 void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
+
+// Told of changes to the objects of a database it is added to: an object added, an object
+// closed after it was open for write (its changes are complete then), an object erased or
+// unerased, and the database going away.
+class AcDbDatabaseReactor {
+public:
+    virtual ~AcDbDatabaseReactor() = default;
+    virtual void objectAppended(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectModified(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectErased(const AcDbDatabase* database, const AcDbObject* object,
+                              bool erased = true);
+    virtual void goodbye(const AcDbDatabase* database);
+};
+
+// Where the entities' listings (list()) are printed: the command-line layer installs its
+// printer; without one the text goes to standard output.
+using AcDbListPrintFunction = void (*)(const ACHAR* text);
+void acdbSetListPrintFunction(AcDbListPrintFunction function);
+
+// A pair of the id map of a deep clone: the original (key) and its clone (value).
+class AcDbIdPair {
+public:
+    AcDbIdPair() = default;
+    AcDbIdPair(AcDbObjectId key, AcDbObjectId value, bool isCloned, bool isPrimary = false)
+        : m_key(key), m_value(value), m_cloned(isCloned), m_primary(isPrimary) {}
+    AcDbObjectId key() const { return m_key; }
+    AcDbObjectId value() const { return m_value; }
+    bool isCloned() const { return m_cloned; }
+    bool isPrimary() const { return m_primary; }
+    void setKey(AcDbObjectId key) { m_key = key; }
+    void setValue(AcDbObjectId value) { m_value = value; }
+    void setIsCloned(bool cloned) { m_cloned = cloned; }
+
+private:
+    AcDbObjectId m_key;
+    AcDbObjectId m_value;
+    bool m_cloned = false;
+    bool m_primary = false;
+};
+
+class AcDbIdMapping {
+public:
+    AcDbIdMapping() = default;
+    // Adds the pair, or replaces the one with its key.
+    void assign(const AcDbIdPair& pair);
+    // Fills in the value of the pair whose key is given; false when there is none.
+    bool compute(AcDbIdPair& pair) const;
+    AcDbDatabase* destDb() const { return m_destDb; }
+    void setDestDb(AcDbDatabase* database) { m_destDb = database; }
+    const std::vector<AcDbIdPair>& pairs() const { return m_pairs; }
+
+private:
+    std::vector<AcDbIdPair> m_pairs;
+    AcDbDatabase* m_destDb = nullptr;
+};
 
 class AcDbDatabase : public AcRxObject {
 public:
@@ -415,9 +500,73 @@ public:
     // The platform's object table.
     AcDbStub* stubForHandle(const AcDbHandle& handle) const;
 
+    // A reactor added twice is told once; removing one that is not added does nothing.
+    void addReactor(AcDbDatabaseReactor* reactor);
+    void removeReactor(AcDbDatabaseReactor* reactor);
+
+    // Drawing files (db/dbdrawingfile.h has the formats and the message of the last failure).
+    // Reading replaces everything the database held; a read that fails leaves it empty, never
+    // half read. eFileNotFound, eFileAccessErr, eBadDwgHeader (not a drawing of this host,
+    // or a DWG file of another program), eDwgObjectImproperlyRead (a damaged record),
+    // eMakeMeProxy never (such records are kept as proxies).
+    Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0,
+                                  bool allowCPConversion = false,
+                                  const wchar_t* password = nullptr);
+    // Writes the drawing to its own file (the last one read or saved); eInvalidInput when it
+    // has none.
+    Acad::ErrorStatus save();
+    // Writes a new file beside the target and renames it over, so a failed write (a full disk)
+    // leaves the old file whole. eFileAccessErr with the message kept.
+    Acad::ErrorStatus saveAs(const ACHAR* fileName);
+    // DXF (ASCII, the 2000 layout). Reading replaces the database's contents as readDwgFile.
+    Acad::ErrorStatus readDxfFile(const ACHAR* fileName);
+    Acad::ErrorStatus dxfIn(const ACHAR* fileName, const ACHAR* logFileName = nullptr) {
+        (void)logFileName;
+        return readDxfFile(fileName);
+    }
+    Acad::ErrorStatus dxfOut(const ACHAR* fileName, int precision = 16, bool saveThumbnail = false);
+    // The file the drawing was read from or last saved to; empty for a new one.
+    const ACHAR* filename() const { return m_fileName.c_str(); }
+    Acad::ErrorStatus getFilename(const ACHAR*& fileName) const {
+        fileName = m_fileName.c_str();
+        return Acad::eOk;
+    }
+    // Copies the model space of source into this database as the block blockName (a copy of
+    // every entity, with the layers, linetypes, text styles, registered applications and
+    // blocks they use that this database lacks). eDuplicateRecordName when the block exists,
+    // eInvalidInput for a null source or this database itself.
+    Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* blockName, AcDbDatabase* source,
+                             bool preserveSourceDatabase = true);
+    // Clones the objects into the owner (a block table record takes entities), in order;
+    // each pair of original and clone goes into the map. The clones are closed.
+    Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, AcDbObjectId owner,
+                                       AcDbIdMapping& idMap, bool deferXlation = false);
+
+    // Undo. While recording, an object opened for write keeps a copy of its fields (through
+    // the undo filer) and, when it closes changed, the copy goes into the undo log; a new
+    // object added to the database is logged too. undo() takes back the last logged change:
+    // the object gets its old fields and erase state back (a logged addition is erased).
+    // eNotApplicable when the log is empty; the open status when the object is open.
+    // Recording starts once the default drawing is built; a drawing reader turns it off
+    // while it reads.
+    void disableUndoRecording(bool disable) { m_undoRecording = !disable; }
+    bool undoRecording() const { return m_undoRecording; }
+    int undoRecordCount() const { return static_cast<int>(m_undoLog.size()); }
+    Acad::ErrorStatus undo();
+
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
+    std::vector<AcDbDatabaseReactor*> m_reactors;
+
+    std::wstring m_fileName;
+    struct UndoRecord {
+        AcDbObjectId id;
+        std::shared_ptr<MemoryDwgFiler> fields; // null for an addition
+        bool wasErased = false;
+    };
+    std::vector<UndoRecord> m_undoLog;
+    bool m_undoRecording = false;
 
     std::map<Adesk::UInt64, AcDbStub*> m_stubs;
     AcDbHandle m_nextHandle{1};

@@ -50,7 +50,7 @@ void appendArcPoints(const GiPrimitive& p, double tolerance, std::vector<AcGePoi
 } // namespace
 
 double giTextWidth(const std::wstring& text, double height, double widthFactor) {
-    return static_cast<double>(text.size()) * kGiCharacterWidthRatio * height * widthFactor;
+    return dbTextWidth(text, height, widthFactor);
 }
 
 std::vector<AcGePoint3d> giOutline(const GiPrimitive& p, double tolerance) {
@@ -281,7 +281,9 @@ void GiRecorder::drawEntity(const AcDbEntity* entity, const Traits* enclosing) {
 }
 
 bool GiRecorder::draw(const AcDbEntity* entity) {
-    drawEntity(entity, &m_traits);
+    // A copy: drawing the inner entity replaces the traits in force.
+    Traits enclosing = m_traits;
+    drawEntity(entity, &enclosing);
     return false;
 }
 

@@ -340,6 +340,7 @@ void ensureBuiltins() {
         registerGeometryBuiltins();
         registerHostBuiltins();
         registerVlBuiltins();
+        registerDrawingBuiltins();
     }
 }
 

@@ -129,6 +129,8 @@ void registerUnitBuiltins();
 void registerGeometryBuiltins();
 void registerHostBuiltins();
 void registerVlBuiltins();
+// Entity lists, selection sets, commands, variables and input (builtins_drawing.cpp).
+void registerDrawingBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp

@@ -1,11 +1,14 @@
 // The module's entry messages, their exception handling, the caption and the load banner.
 #include "apps/acdocman.h"
 #include "apps/mainframe.h"
+#include "ducts/qvDuct.h"
 #include "ed/transcript.h"
 #include "lisp/engine.h"
 #include "mfc/afxdaostate.h"
 #include "mfc/afxexcept.h"
 #include "mfc/uiservice.h"
+#include "rooms/hvacRoom.h"
+#include "rx/rxclass.h"
 #include "shell/angles.h"
 #include "shell/hvacApp.h"
 #include "shell/moduleEntry.h"
@@ -107,6 +110,31 @@ TEST(ModuleEntry, InitialiseRegistersOpenDrawingsAndUnloadCleansUp) {
     EXPECT_EQ(getAppData(), nullptr);
     EXPECT_EQ(AfxGetModuleState()->m_pDaoState, nullptr);
     acDocManagerPtr()->closeDocument(document);
+}
+
+TEST(ModuleEntry, InitialiseRegistersTheEntityClassesAndUnloadDeletesThem) {
+    ASSERT_EQ(acrxClassNamed(L"QvDuct"), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(acrxEntryPoint(AcRx::kInitAppMsg, nullptr), 0);
+        AcRxClass* duct = acrxClassNamed(L"QvDuct");
+        AcRxClass* room = acrxClassNamed(L"hvacRoom");
+        ASSERT_NE(duct, nullptr);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(QvDuct::desc(), duct);
+        EXPECT_EQ(hvacRoom::desc(), room);
+        EXPECT_EQ(duct->myParent(), AcDbCurve::desc());
+        EXPECT_EQ(room->myParent(), AcDbEntity::desc());
+        EXPECT_STREQ(room->dxfName(), L"QV_HVACROOM");
+        EXPECT_EQ(room->dwgVersion(), 1);
+        EXPECT_EQ(room->maintenanceVersion(), 1);
+        EXPECT_EQ(room->proxyFlags(), 1);
+        EXPECT_EQ(std::wstring(room->appName()).rfind(L"HVAC Room", 0), 0u);
+
+        EXPECT_EQ(acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr), 0);
+        EXPECT_EQ(acrxClassNamed(L"QvDuct"), nullptr);
+        EXPECT_EQ(acrxClassNamed(L"hvacRoom"), nullptr);
+        EXPECT_EQ(QvDuct::desc(), nullptr);
+    }
 }
 
 TEST(ModuleEntry, DaoStartedElsewhereIsLeftRunning) {

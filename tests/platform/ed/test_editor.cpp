@@ -1,7 +1,9 @@
+#include "db/dbline.h"
 #include "db/dbmain.h"
 #include "ed/aced.h"
 #include "ed/alerts.h"
 #include "ed/hostvars.h"
+#include "ed/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +125,22 @@ TEST_F(Editor, AlertsAreKeptAndPresented) {
     EXPECT_EQ(presented, L"Failed to append entity!");
 }
 
-TEST_F(Editor, CommandsAreRefused) {
-    resbuf zoom;
-    zoom.restype = RTSTR;
-    zoom.resval.rstring = const_cast<ACHAR*>(L"_.ZOOM");
-    EXPECT_EQ(acedCommandS(&zoom), RTERROR);
+TEST_F(Editor, UnknownCommandsAreRefused) {
+    resbuf line;
+    line.restype = RTSTR;
+    line.resval.rstring = const_cast<ACHAR*>(L"_.LINE");
+    EXPECT_EQ(acedCommandS(&line), RTERROR);
 }
 
 } // namespace
+
+TEST(EntityListing, GoesToTheCommandLine) {
+    HostTranscript::instance().clear();
+    AcDbDatabase db;
+    AcDbLine line({0, 0, 0}, {3, 4, 0});
+    line.setDatabaseDefaults(&db);
+    line.list();
+    std::wstring text = HostTranscript::instance().text();
+    EXPECT_NE(text.find(L"LINE"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Length =     5.0000"), std::wstring::npos);
+}

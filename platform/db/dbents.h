@@ -1,0 +1,12 @@
+// The platform's entity kinds, for code that uses several.
+#pragma once
+
+#include "db/dbarc.h"
+#include "db/dbattdef.h"
+#include "db/dbattrib.h"
+#include "db/dbblockref.h"
+#include "db/dbcircle.h"
+#include "db/dbline.h"
+#include "db/dbmtext.h"
+#include "db/dbpolyline.h"
+#include "db/dbtext.h"
