@@ -20,11 +20,15 @@ constexpr double kPi = 3.14159265;
 class DuctGraphics : public DuctClassTest {
 protected:
     void SetUp() override {
+        DuctClassTest::SetUp();
         m_document = acDocManagerPtr()->newDocument();
         ASSERT_NE(m_document, nullptr);
         ASSERT_EQ(m_document->database()->setDimscale(kScale), Acad::eOk);
     }
-    void TearDown() override { acDocManagerPtr()->closeDocument(m_document); }
+    void TearDown() override {
+        acDocManagerPtr()->closeDocument(m_document);
+        DuctClassTest::TearDown();
+    }
 
     static std::unique_ptr<QvDuct> duct(const AcGePoint3d& start, const AcGePoint3d& end) {
         auto made = std::make_unique<QvDuct>();
