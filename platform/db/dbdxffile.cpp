@@ -297,6 +297,7 @@ void DxfDrawingWriter::writeTable(DxfTextWriter& w, const char* name, AcDbObject
     w.raw(100, "AcDbSymbolTable");
     w.integer(70, static_cast<long long>(records.size()));
     for (const AcDbObject* record : records) {
+        DbReadAccess access(record->objectId());
         w.raw(0, recordKind);
         w.raw(5, handleOf(record->objectId()));
         w.raw(330, tableHandle);
@@ -379,6 +380,7 @@ void DxfDrawingWriter::writeEntity(DxfTextWriter& w, const AcDbEntity* entity) {
     if (cls == nullptr || *cls->dxfName() == 0 || acdbProxyRecord(entity) != nullptr) {
         return; // proxies keep their data for the native file only
     }
+    DbReadAccess access(entity->objectId());
     w.text(0, cls->dxfName());
     w.raw(5, handleOf(entity->objectId()));
     w.raw(330, handleOf(entity->ownerId()));

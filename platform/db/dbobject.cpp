@@ -227,7 +227,9 @@ AcDbObjectId DbInternals::add(AcDbDatabase* database, AcDbObject* object, AcDbOb
     ++database->m_nextHandle;
     stub->object = object;
     stub->serial = nextSerial++;
-    database->m_stubs[stub->handle.value()] = stub;
+    // New handles are the highest so far (and a file lists its handles in order), so the
+    // entry goes in at the end without a search.
+    database->m_stubs.emplace_hint(database->m_stubs.end(), stub->handle.value(), stub);
     namedStubs()[stub->serial] = stub;
     object->m_stub = stub;
     object->m_ownerId = owner;
