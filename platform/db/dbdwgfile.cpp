@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -200,12 +201,19 @@ public:
     }
 
     // The handle an id is written as: its object's, when the object is in this database and
-    // is saved; 0 otherwise.
+    // is saved; 0 otherwise. The answers for the ids met last are kept at hand, as most
+    // references are to a few records (layers, linetypes, owners).
     Adesk::UInt64 handleOf(AcDbObjectId value) const {
-        if (value.isNull() || value.database() != m_db || value.isErased()) {
+        const AcDbStub* stub = value.stub();
+        if (stub == nullptr) {
             return 0;
         }
-        return value.handle().value();
+        auto& slot = m_recent[(reinterpret_cast<std::uintptr_t>(stub) >> 4) % kSlots];
+        if (slot.first != stub) {
+            bool saved = value.database() == m_db && !value.isErased();
+            slot = {stub, saved ? value.handle().value() : 0};
+        }
+        return slot.second;
     }
 
 private:
@@ -221,8 +229,11 @@ private:
         return true;
     }
     template <typename T> Acad::ErrorStatus scalar(Tag type, T value) {
-        if (tag(type)) {
-            putRaw(m_out, value);
+        if (m_status == Acad::eOk) {
+            char item[1 + sizeof(T)];
+            item[0] = static_cast<char>(type);
+            std::memcpy(item + 1, &value, sizeof(T));
+            m_out.append(item, sizeof item);
         }
         return m_status;
     }
@@ -244,9 +255,11 @@ private:
     }
     Acad::ErrorStatus id(Tag type, AcDbObjectId value) { return scalar(type, handleOf(value)); }
 
+    static constexpr size_t kSlots = 64;
     std::string& m_out;
     const AcDbDatabase* m_db;
     Acad::ErrorStatus m_status = Acad::eOk;
+    mutable std::array<std::pair<const AcDbStub*, Adesk::UInt64>, kSlots> m_recent{};
 };
 
 // --- the item reader ------------------------------------------------------------------------
@@ -262,10 +275,29 @@ AcDbStub* findHandle(const HandleIndex& index, Adesk::UInt64 handle) {
     return found != index.end() && found->first == handle ? found->second : nullptr;
 }
 
+// The index with the handles met last kept at hand: most references are to a few records
+// (layers, linetypes, the block that owns them).
+class HandleLookup {
+public:
+    explicit HandleLookup(const HandleIndex& index) : m_index(index) {}
+    AcDbStub* find(Adesk::UInt64 handle) const {
+        auto& slot = m_recent[handle % kSlots];
+        if (slot.first != handle) {
+            slot = {handle, findHandle(m_index, handle)};
+        }
+        return slot.second;
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    const HandleIndex& m_index;
+    mutable std::array<std::pair<Adesk::UInt64, AcDbStub*>, kSlots> m_recent{};
+};
+
 class NativeReader : public AcDbDwgFiler {
 public:
     NativeReader(const char* begin, const char* end, AcDbDatabase* db,
-                 const HandleIndex* handles = nullptr)
+                 const HandleLookup* handles = nullptr)
         : m_begin(begin), m_p(begin), m_end(end), m_db(db), m_handles(handles) {}
 
     bool atEnd() const { return m_p >= m_end; }
@@ -480,7 +512,7 @@ private:
             return nullptr;
         }
         if (m_handles != nullptr) {
-            return findHandle(*m_handles, handle);
+            return m_handles->find(handle);
         }
         return m_db->stubForHandle(AcDbHandle(handle));
     }
@@ -489,7 +521,7 @@ private:
     const char* m_p;
     const char* m_end;
     AcDbDatabase* m_db;
-    const HandleIndex* m_handles;
+    const HandleLookup* m_handles;
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_items = 0;
 };
@@ -642,12 +674,13 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
     endBlock(out, classBlock);
 
     putRaw<Adesk::UInt64>(out, objects.size());
+    NativeWriter writer(out, db);
     for (size_t i = 0; i < objects.size(); ++i) {
         const AcDbObject* object = objects[i];
         size_t record = beginBlock(out);
         putRaw<Adesk::UInt32>(out, classIndex[i]);
         putRaw<Adesk::UInt64>(out, object->objectHandle().value());
-        NativeWriter writer(out, db);
+        writer.resetFilerStatus();
         putRaw<Adesk::UInt64>(out, writer.handleOf(object->ownerId()));
         const AcRxClass* cls = object->isA();
         bool isProxy = cls == AcDbProxyEntity::desc() || cls == AcDbProxyObject::desc();
@@ -908,18 +941,19 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& [handle, index] : order) {
         handles.emplace_back(handle, records[index].id.stub());
     }
+    HandleLookup lookup(handles);
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
-        DbInternals::setOwner(object, AcDbObjectId(findHandle(handles, r.owner.value())));
+        DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
         if (r.proxy) {
             // A proxy entity still knows its layer and colour, filed first by its class.
             if (auto* entity = AcDbProxyEntity::cast(object)) {
-                NativeReader reader(r.items, r.end, m_db, &handles);
+                NativeReader reader(r.items, r.end, m_db, &lookup);
                 entity->AcDbEntity::dwgInFields(&reader);
             }
             continue;
         }
-        NativeReader reader(r.items, r.end, m_db, &handles);
+        NativeReader reader(r.items, r.end, m_db, &lookup);
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
             DbInternals::replaceObject(r.id, newProxy(r));
@@ -933,7 +967,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         }
     }
 
-    NativeReader headerReader(headerBegin, headerEnd, m_db, &handles);
+    NativeReader headerReader(headerBegin, headerEnd, m_db, &lookup);
     DbHeader header;
     if (readHeader(headerReader, header) != Acad::eOk || !headerReader.atEnd()) {
         return damaged(static_cast<size_t>(headerBegin - m_bytes.data()),

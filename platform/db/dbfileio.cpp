@@ -269,7 +269,11 @@ Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_vi
 
 AcDbObjectId DbInternals::addWithHandle(AcDbDatabase* database, AcDbObject* object,
                                         AcDbHandle handle, AcDbObjectId owner) {
-    if (handle.isNull() || database->m_stubs.count(handle.value()) != 0) {
+    // A file's handles come in order, so most are above every handle held: no search.
+    const auto& stubs = database->m_stubs;
+    bool taken = !stubs.empty() && handle.value() <= stubs.rbegin()->first &&
+                 stubs.count(handle.value()) != 0;
+    if (handle.isNull() || taken) {
         return add(database, object, owner);
     }
     AcDbHandle saved = database->m_nextHandle;
