@@ -127,27 +127,30 @@ bool HostSession::saveDrawings() {
     return ok;
 }
 
-bool HostSession::saveCurrentAs(const std::string& path) {
+namespace {
+
+// Writes the current drawing with the manager's operation and says how it went.
+bool writeCurrent(const std::string& path, const wchar_t* done,
+                  Acad::ErrorStatus (AcApDocManager::*write)(AcApDocument*, const ACHAR*)) {
     AcApDocManager* manager = acDocManagerPtr();
     std::wstring name = qvfmt::widen(path);
-    startLine();
     if (manager->curDocument() == nullptr) {
         acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
         return false;
     }
-    return reportSave(manager->saveDocumentAs(manager->curDocument(), name.c_str()), L"Saved",
-                      name);
+    return reportSave((manager->*write)(manager->curDocument(), name.c_str()), done, name);
+}
+
+} // namespace
+
+bool HostSession::saveCurrentAs(const std::string& path) {
+    startLine();
+    return writeCurrent(path, L"Saved", &AcApDocManager::saveDocumentAs);
 }
 
 bool HostSession::exportCurrentDxf(const std::string& path) {
-    AcApDocManager* manager = acDocManagerPtr();
-    std::wstring name = qvfmt::widen(path);
     startLine();
-    if (manager->curDocument() == nullptr) {
-        acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
-        return false;
-    }
-    return reportSave(manager->exportDxf(manager->curDocument(), name.c_str()), L"Wrote DXF", name);
+    return writeCurrent(path, L"Wrote DXF", &AcApDocManager::exportDxf);
 }
 
 bool HostSession::run(const Step& step) {

@@ -2,8 +2,10 @@
 
 #include "apps/acdocman.h"
 #include "db/dbdrawingfile.h"
+#include "db/dbents.h"
 #include "db/dbsymtb.h"
 #include "ed/aced.h"
+#include "gi/acgi.h"
 #include "lisp/adslib.h"
 #include "mfc/uiservice.h"
 
@@ -292,4 +294,110 @@ bool selectFlaggedEntities(const ACHAR*, const void*, const void*, const resbuf*
 bool eraseSelection(const ads_name) {
     acutPrintf(L"\nErasing a selection is not available yet (no selection sets).");
     return false;
+}
+
+Acad::ErrorStatus addAttributesFromBlock(AcDbBlockReference* reference) {
+    if (reference == nullptr) {
+        return Acad::eNullEntityPointer;
+    }
+    AcDbBlockTableRecord* block = nullptr;
+    Acad::ErrorStatus es = acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    AcGeMatrix3d transform = reference->blockTransform();
+    for (AcDbObjectId id : block->entityIds()) {
+        AcDbAttributeDefinition* definition = nullptr;
+        if (acdbOpenObject(definition, id, AcDb::kForRead) != Acad::eOk) {
+            continue;
+        }
+        if (!definition->isConstant()) {
+            auto* attribute = new AcDbAttribute;
+            attribute->setAttributeFromBlock(definition, transform);
+            es = reference->appendAttribute(attribute);
+            if (es == Acad::eOk) {
+                attribute->close();
+            } else {
+                delete attribute;
+            }
+        }
+        definition->close();
+        if (es != Acad::eOk) {
+            break;
+        }
+    }
+    block->close();
+    return es;
+}
+
+namespace {
+
+// How deep nested references are followed, so a block that holds itself ends.
+constexpr int kMaxBlockNesting = 32;
+
+void drawBlock(AcGiWorldDraw* worldDraw, const AcDbBlockReference* reference,
+               AcDbObjectId layerForZero, int depth) {
+    if (depth > kMaxBlockNesting) {
+        return;
+    }
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk) {
+        return;
+    }
+    std::vector<AcDbObjectId> ids = block->entityIds();
+    block->close();
+    worldDraw->geometry().pushModelTransform(reference->blockTransform());
+    for (AcDbObjectId id : ids) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) {
+            continue;
+        }
+        if (auto* nested = AcDbBlockReference::cast(entity)) {
+            drawBlock(worldDraw, nested, layerForZero, depth + 1);
+        } else if (!layerForZero.isNull() && entity->layerId() == entity->database()->layerZero() &&
+                   entity->upgradeOpen() == Acad::eOk) {
+            entity->setLayer(layerForZero);
+            worldDraw->geometry().draw(entity);
+            entity->setLayer(entity->database()->layerZero());
+        } else {
+            worldDraw->geometry().draw(entity);
+        }
+        entity->close();
+    }
+    worldDraw->geometry().popModelTransform();
+}
+
+} // namespace
+
+void drawBlockContents(AcGiWorldDraw* worldDraw, const AcDbBlockReference* reference,
+                       const CString& layer) {
+    if (worldDraw == nullptr || reference == nullptr) {
+        return;
+    }
+    AcDbObjectId layerId;
+    AcDbLayerTable* layers = nullptr;
+    AcDbDatabase* db = reference->database();
+    if (db != nullptr && db->getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
+        layers->getAt(layer.str().c_str(), layerId);
+        layers->close();
+    }
+    drawBlock(worldDraw, reference, layerId, 0);
+}
+
+AcGePoint3d attributeAlignmentPoint(AcDbObjectId referenceId, const CString& tag) {
+    AcDbBlockReference* reference = nullptr;
+    if (acdbOpenObject(reference, referenceId, AcDb::kForRead) != Acad::eOk) {
+        return AcGePoint3d();
+    }
+    AcGePoint3d point = reference->position();
+    bool found = false;
+    reference->forEachAttribute([&](const AcDbEntity* entity) {
+        auto* attribute = AcDbAttribute::cast(entity);
+        if (!found && attribute != nullptr && tag.str() == attribute->tagConst()) {
+            point = attribute->alignmentPoint();
+            found = true;
+        }
+    });
+    reference->close();
+    return point;
 }

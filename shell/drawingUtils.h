@@ -11,6 +11,7 @@
 
 class AcDbBlockTable;
 class AcDbBlockReference;
+class AcGiWorldDraw;
 
 // The database of the host's current document, or null without one.
 AcDbDatabase* currentDatabase();
@@ -65,3 +66,14 @@ bool selectFlaggedEntities(const ACHAR* mode, const void* point1, const void* po
                            const resbuf* filter, const CString& key, ads_name flagged);
 // Erases every entity of a selection set; false when that is not possible.
 bool eraseSelection(const ads_name selection);
+
+// For every attribute definition of the reference's block that is not constant: a new
+// attribute from it, placed by the reference's block transform and appended to the
+// reference. The reference must be open for write.
+Acad::ErrorStatus addAttributesFromBlock(AcDbBlockReference* reference);
+// Draws the reference's block through the world draw, nested references with their
+// transforms; entities on layer "0" are drawn on layer (and set back to "0" afterwards).
+void drawBlockContents(AcGiWorldDraw* worldDraw, const AcDbBlockReference* reference,
+                       const CString& layer);
+// The alignment point of the reference's first attribute with that tag, else its position.
+AcGePoint3d attributeAlignmentPoint(AcDbObjectId reference, const CString& tag);

@@ -3,7 +3,7 @@
 // readDxfFile and dxfOut; this header holds what they share with their callers.
 //
 // The native file: the magic text kNativeDrawingMagic and the format version, then framed
-// blocks (length, CRC-32 of the contents, contents): the header values, the class table
+// blocks (length, CRC-32C of the contents, contents): the header values, the class table
 // (per class its name, DXF name, application text, proxy flags, versions and whether it is
 // an entity), then one block per object (class index, handle, owner handle, the items its
 // dwgOutFields wrote, each tagged with its type). Handles stand in for object ids.

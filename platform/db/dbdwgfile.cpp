@@ -5,7 +5,9 @@
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -15,11 +17,13 @@ namespace {
 using Tag = MemoryDwgFiler::ItemType;
 constexpr size_t kMagicSize = 8;
 constexpr char kEndMagic[] = "QVDEND\n"; // 8 bytes with its terminating zero
-constexpr size_t kFrameSize = 8;         // length and CRC-32 before each block's contents
+constexpr size_t kFrameSize = 8;         // length and CRC-32C before each block's contents
 // A foreign DWG file begins with its version text "AC10..".
 constexpr char kForeignDwgPrefix[] = "AC10";
 
-// --- CRC-32 (the common reflected polynomial) -------------------------------------------------
+// --- CRC-32C (the Castagnoli polynomial, which the processor computes where it can) ---------
+
+constexpr Adesk::UInt32 kCrcPolynomial = 0x82F63B78u; // reflected
 
 const std::array<Adesk::UInt32, 256>& crcTable() {
     static const std::array<Adesk::UInt32, 256> table = [] {
@@ -27,7 +31,7 @@ const std::array<Adesk::UInt32, 256>& crcTable() {
         for (Adesk::UInt32 n = 0; n < 256; ++n) {
             Adesk::UInt32 c = n;
             for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                c = (c & 1) ? kCrcPolynomial ^ (c >> 1) : c >> 1;
             }
             t[n] = c;
         }
@@ -36,15 +40,47 @@ const std::array<Adesk::UInt32, 256>& crcTable() {
     return table;
 }
 
-} // namespace
-
-Adesk::UInt32 dbCrc32(const char* data, size_t size) {
+Adesk::UInt32 crcByTable(Adesk::UInt32 c, const char* data, size_t size) {
     const auto& table = crcTable();
-    Adesk::UInt32 c = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
     }
-    return c ^ 0xFFFFFFFFu;
+    return c;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) Adesk::UInt32 crcByProcessor(Adesk::UInt32 c, const char* data,
+                                                               size_t size) {
+    Adesk::UInt64 wide = c;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        Adesk::UInt64 word;
+        std::memcpy(&word, data + i, 8);
+        wide = __builtin_ia32_crc32di(wide, word);
+    }
+    auto narrow = static_cast<Adesk::UInt32>(wide);
+    for (; i < size; ++i) {
+        narrow = __builtin_ia32_crc32qi(narrow, static_cast<unsigned char>(data[i]));
+    }
+    return narrow;
+}
+
+bool processorHasCrc() {
+    static const bool has = __builtin_cpu_supports("sse4.2");
+    return has;
+}
+#endif
+
+} // namespace
+
+Adesk::UInt32 dbCrc32(const char* data, size_t size) {
+    Adesk::UInt32 c = 0xFFFFFFFFu;
+#if defined(__x86_64__)
+    if (processorHasCrc()) {
+        return crcByProcessor(c, data, size) ^ 0xFFFFFFFFu;
+    }
+#endif
+    return crcByTable(c, data, size) ^ 0xFFFFFFFFu;
 }
 
 namespace {
@@ -165,12 +201,19 @@ public:
     }
 
     // The handle an id is written as: its object's, when the object is in this database and
-    // is saved; 0 otherwise.
+    // is saved; 0 otherwise. The answers for the ids met last are kept at hand, as most
+    // references are to a few records (layers, linetypes, owners).
     Adesk::UInt64 handleOf(AcDbObjectId value) const {
-        if (value.isNull() || value.database() != m_db || value.isErased()) {
+        const AcDbStub* stub = value.stub();
+        if (stub == nullptr) {
             return 0;
         }
-        return value.handle().value();
+        auto& slot = m_recent[(reinterpret_cast<std::uintptr_t>(stub) >> 4) % kSlots];
+        if (slot.first != stub) {
+            bool saved = value.database() == m_db && !value.isErased();
+            slot = {stub, saved ? value.handle().value() : 0};
+        }
+        return slot.second;
     }
 
 private:
@@ -186,8 +229,11 @@ private:
         return true;
     }
     template <typename T> Acad::ErrorStatus scalar(Tag type, T value) {
-        if (tag(type)) {
-            putRaw(m_out, value);
+        if (m_status == Acad::eOk) {
+            char item[1 + sizeof(T)];
+            item[0] = static_cast<char>(type);
+            std::memcpy(item + 1, &value, sizeof(T));
+            m_out.append(item, sizeof item);
         }
         return m_status;
     }
@@ -199,25 +245,60 @@ private:
     }
     Acad::ErrorStatus text(std::wstring_view value) {
         if (tag(Tag::kString)) {
-            std::string bytes = dbToUtf8(value);
-            putRaw<Adesk::UInt32>(m_out, static_cast<Adesk::UInt32>(bytes.size()));
-            m_out += bytes;
+            size_t at = m_out.size();
+            putRaw<Adesk::UInt32>(m_out, 0);
+            dbAppendUtf8(m_out, value);
+            auto length = static_cast<Adesk::UInt32>(m_out.size() - at - sizeof(Adesk::UInt32));
+            std::memcpy(m_out.data() + at, &length, sizeof length);
         }
         return m_status;
     }
     Acad::ErrorStatus id(Tag type, AcDbObjectId value) { return scalar(type, handleOf(value)); }
 
+    static constexpr size_t kSlots = 64;
     std::string& m_out;
     const AcDbDatabase* m_db;
     Acad::ErrorStatus m_status = Acad::eOk;
+    mutable std::array<std::pair<const AcDbStub*, Adesk::UInt64>, kSlots> m_recent{};
 };
 
 // --- the item reader ------------------------------------------------------------------------
 
+// Handles of the file to the entries of the objects read from it, sorted by handle (a file
+// lists its objects in handle order, so this costs no more than reading them).
+using HandleIndex = std::vector<std::pair<Adesk::UInt64, AcDbStub*>>;
+
+AcDbStub* findHandle(const HandleIndex& index, Adesk::UInt64 handle) {
+    auto found =
+        std::lower_bound(index.begin(), index.end(), handle,
+                         [](const auto& entry, Adesk::UInt64 h) { return entry.first < h; });
+    return found != index.end() && found->first == handle ? found->second : nullptr;
+}
+
+// The index with the handles met last kept at hand: most references are to a few records
+// (layers, linetypes, the block that owns them).
+class HandleLookup {
+public:
+    explicit HandleLookup(const HandleIndex& index) : m_index(index) {}
+    AcDbStub* find(Adesk::UInt64 handle) const {
+        auto& slot = m_recent[handle % kSlots];
+        if (slot.first != handle) {
+            slot = {handle, findHandle(m_index, handle)};
+        }
+        return slot.second;
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    const HandleIndex& m_index;
+    mutable std::array<std::pair<Adesk::UInt64, AcDbStub*>, kSlots> m_recent{};
+};
+
 class NativeReader : public AcDbDwgFiler {
 public:
-    NativeReader(const char* begin, const char* end, AcDbDatabase* db)
-        : m_begin(begin), m_p(begin), m_end(end), m_db(db) {}
+    NativeReader(const char* begin, const char* end, AcDbDatabase* db,
+                 const HandleLookup* handles = nullptr)
+        : m_begin(begin), m_p(begin), m_end(end), m_db(db), m_handles(handles) {}
 
     bool atEnd() const { return m_p >= m_end; }
     size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
@@ -422,15 +503,25 @@ private:
     template <typename T> Acad::ErrorStatus id(Tag type, T* value) {
         Adesk::UInt64 raw = 0;
         if (scalar(type, &raw) == Acad::eOk && value) {
-            *value = T(AcDbObjectId(raw == 0 ? nullptr : m_db->stubForHandle(AcDbHandle(raw))));
+            *value = T(AcDbObjectId(stubOf(raw)));
         }
         return m_status;
+    }
+    AcDbStub* stubOf(Adesk::UInt64 handle) const {
+        if (handle == 0) {
+            return nullptr;
+        }
+        if (m_handles != nullptr) {
+            return m_handles->find(handle);
+        }
+        return m_db->stubForHandle(AcDbHandle(handle));
     }
 
     const char* m_begin;
     const char* m_p;
     const char* m_end;
     AcDbDatabase* m_db;
+    const HandleLookup* m_handles;
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_items = 0;
 };
@@ -531,20 +622,42 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
     std::vector<Adesk::UInt32> classIndex;
     std::vector<ClassEntry> classes;
     std::unordered_map<std::wstring, Adesk::UInt32> classNumbers;
+    // Most objects' classes are found by their descriptor, without building their entry.
+    std::unordered_map<const AcRxClass*, Adesk::UInt32> classOfDescriptor;
+    objects.reserve(DbInternals::stubs(db).size());
+    classIndex.reserve(DbInternals::stubs(db).size());
     for (const auto& [handle, stub] : DbInternals::stubs(db)) {
         const AcDbObject* object = stub->object;
         if (object == nullptr || object->isErased()) {
             continue;
         }
-        ClassEntry entry = classEntryOf(object);
-        auto [at, added] =
-            classNumbers.emplace(entry.name, static_cast<Adesk::UInt32>(classes.size()));
-        if (added) {
-            classes.push_back(entry);
+        // A proxy's class is the one it stands for, so it is never found by descriptor.
+        const AcRxClass* descriptor = object->isA();
+        if (descriptor == AcDbProxyEntity::desc() || descriptor == AcDbProxyObject::desc()) {
+            descriptor = nullptr;
+        }
+        auto known = descriptor ? classOfDescriptor.find(descriptor) : classOfDescriptor.end();
+        Adesk::UInt32 number = 0;
+        if (known != classOfDescriptor.end()) {
+            number = known->second;
+        } else {
+            ClassEntry entry = classEntryOf(object);
+            auto [at, added] =
+                classNumbers.emplace(entry.name, static_cast<Adesk::UInt32>(classes.size()));
+            if (added) {
+                classes.push_back(entry);
+            }
+            number = at->second;
+            if (descriptor != nullptr) {
+                classOfDescriptor.emplace(descriptor, number);
+            }
         }
         objects.push_back(object);
-        classIndex.push_back(at->second);
+        classIndex.push_back(number);
     }
+    // About what a record of an entity takes, so the text grows rarely.
+    constexpr size_t kTypicalRecord = 256;
+    out.reserve(out.size() + objects.size() * kTypicalRecord);
 
     size_t classBlock = beginBlock(out);
     NativeWriter classWriter(out, db);
@@ -561,17 +674,21 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
     endBlock(out, classBlock);
 
     putRaw<Adesk::UInt64>(out, objects.size());
+    NativeWriter writer(out, db);
     for (size_t i = 0; i < objects.size(); ++i) {
         const AcDbObject* object = objects[i];
         size_t record = beginBlock(out);
         putRaw<Adesk::UInt32>(out, classIndex[i]);
         putRaw<Adesk::UInt64>(out, object->objectHandle().value());
-        NativeWriter writer(out, db);
+        writer.resetFilerStatus();
         putRaw<Adesk::UInt64>(out, writer.handleOf(object->ownerId()));
-        if (const AcDbProxyRecord* proxy = acdbProxyRecord(object)) {
+        const AcRxClass* cls = object->isA();
+        bool isProxy = cls == AcDbProxyEntity::desc() || cls == AcDbProxyObject::desc();
+        if (const AcDbProxyRecord* proxy = isProxy ? acdbProxyRecord(object) : nullptr) {
             out += proxy->bytes;
         } else {
-            // The object is filed as it stands, whoever has it open.
+            // Read as it stands (its writer, if it has one, may be changing it).
+            DbReadAccess access(object->objectId());
             object->dwgOut(&writer);
         }
         endBlock(out, record);
@@ -600,6 +717,7 @@ private:
         AcDbHandle handle;
         AcDbHandle owner;
         AcDbObjectId id;
+        bool proxy = false; // made a proxy because its class is not known here
     };
 
     Acad::ErrorStatus damaged(size_t offset, const std::wstring& what) {
@@ -609,7 +727,9 @@ private:
     }
     // Takes the next framed block; false (with the message set) when it is cut short or its
     // checksum does not match.
-    bool takeBlock(const char*& contents, const char*& end, const wchar_t* what);
+    // what names the block, or (null) it is the record of that number.
+    bool takeBlock(const char*& contents, const char*& end, const wchar_t* what,
+                   Adesk::UInt64 record = 0);
     Acad::ErrorStatus readClasses(const char* begin, const char* end);
     Acad::ErrorStatus recordFailure(const Record& record, size_t index, const NativeReader& reader,
                                     Acad::ErrorStatus status);
@@ -622,16 +742,20 @@ private:
     std::vector<ClassEntry> m_classes;
 };
 
-bool NativeFileReader::takeBlock(const char*& contents, const char*& end, const wchar_t* what) {
+bool NativeFileReader::takeBlock(const char*& contents, const char*& end, const wchar_t* name,
+                                 Adesk::UInt64 record) {
     size_t offset = m_at;
+    auto whatText = [&] {
+        return name != nullptr ? std::wstring(name) : L"record " + std::to_wstring(record);
+    };
     if (m_bytes.size() - m_at < kFrameSize) {
-        damaged(offset, std::wstring(L"the file ends inside ") + what + L" (it is cut short)");
+        damaged(offset, L"the file ends inside " + whatText() + L" (it is cut short)");
         return false;
     }
     auto length = getRaw<Adesk::UInt32>(m_bytes.data() + m_at);
     auto crc = getRaw<Adesk::UInt32>(m_bytes.data() + m_at + 4);
     if (length > m_bytes.size() - m_at - kFrameSize) {
-        damaged(offset, std::wstring(what) + L" claims " + std::to_wstring(length) +
+        damaged(offset, whatText() + L" claims " + std::to_wstring(length) +
                             L" bytes but the file ends after " +
                             std::to_wstring(m_bytes.size() - m_at - kFrameSize));
         return false;
@@ -639,7 +763,7 @@ bool NativeFileReader::takeBlock(const char*& contents, const char*& end, const 
     contents = m_bytes.data() + m_at + kFrameSize;
     end = contents + length;
     if (dbCrc32(contents, length) != crc) {
-        damaged(offset, std::wstring(what) + L" does not match its checksum");
+        damaged(offset, whatText() + L" does not match its checksum");
         return false;
     }
     m_at += kFrameSize + length;
@@ -753,12 +877,12 @@ Acad::ErrorStatus NativeFileReader::read() {
         size_t offset = m_at;
         const char* begin = nullptr;
         const char* end = nullptr;
-        std::wstring what = L"record " + std::to_wstring(i + 1);
-        if (!takeBlock(begin, end, what.c_str())) {
+        auto what = [i] { return L"record " + std::to_wstring(i + 1); };
+        if (!takeBlock(begin, end, nullptr, i + 1)) {
             return Acad::eDwgObjectImproperlyRead;
         }
         if (static_cast<size_t>(end - begin) < kRecordPrefix) {
-            return damaged(offset, what + L" is too short");
+            return damaged(offset, what() + L" is too short");
         }
         Record r{offset,
                  begin + kRecordPrefix,
@@ -766,13 +890,14 @@ Acad::ErrorStatus NativeFileReader::read() {
                  getRaw<Adesk::UInt32>(begin),
                  AcDbHandle(getRaw<Adesk::UInt64>(begin + 4)),
                  AcDbHandle(getRaw<Adesk::UInt64>(begin + 12)),
-                 {}};
+                 {},
+                 false};
         if (r.classIndex >= m_classes.size()) {
-            return damaged(offset, what + L" names class " + std::to_wstring(r.classIndex) +
+            return damaged(offset, what() + L" names class " + std::to_wstring(r.classIndex) +
                                        L" of " + std::to_wstring(m_classes.size()));
         }
         if (r.handle.isNull()) {
-            return damaged(offset, what + L" has no handle");
+            return damaged(offset, what() + L" has no handle");
         }
         records.push_back(r);
     }
@@ -788,30 +913,47 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& c : m_classes) {
         classes.push_back(acrxClassNamed(c.name.c_str()));
     }
+    std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record
+    order.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        Record& r = records[i];
-        if (m_db->stubForHandle(r.handle) != nullptr) {
-            return damaged(r.offset, L"record " + std::to_wstring(i + 1) + L" repeats handle " +
-                                         hexHandle(r.handle));
+        order.emplace_back(records[i].handle.value(), i);
+    }
+    if (!std::is_sorted(order.begin(), order.end())) {
+        std::sort(order.begin(), order.end());
+    }
+    for (size_t k = 1; k < order.size(); ++k) {
+        if (order[k].first == order[k - 1].first) {
+            const Record& r = records[order[k].second];
+            return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
+                                         L" repeats handle " + hexHandle(r.handle));
         }
+    }
+    for (Record& r : records) {
         AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
         if (object == nullptr) {
             object = newProxy(r);
+            r.proxy = true;
         }
         r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
     }
+    HandleIndex handles;
+    handles.reserve(order.size());
+    for (const auto& [handle, index] : order) {
+        handles.emplace_back(handle, records[index].id.stub());
+    }
+    HandleLookup lookup(handles);
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
-        DbInternals::setOwner(object, AcDbObjectId(m_db->stubForHandle(r.owner)));
-        if (acdbProxyRecord(object) != nullptr) {
+        DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
+        if (r.proxy) {
             // A proxy entity still knows its layer and colour, filed first by its class.
             if (auto* entity = AcDbProxyEntity::cast(object)) {
-                NativeReader reader(r.items, r.end, m_db);
+                NativeReader reader(r.items, r.end, m_db, &lookup);
                 entity->AcDbEntity::dwgInFields(&reader);
             }
             continue;
         }
-        NativeReader reader(r.items, r.end, m_db);
+        NativeReader reader(r.items, r.end, m_db, &lookup);
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
             DbInternals::replaceObject(r.id, newProxy(r));
@@ -825,7 +967,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         }
     }
 
-    NativeReader headerReader(headerBegin, headerEnd, m_db);
+    NativeReader headerReader(headerBegin, headerEnd, m_db, &lookup);
     DbHeader header;
     if (readHeader(headerReader, header) != Acad::eOk || !headerReader.atEnd()) {
         return damaged(static_cast<size_t>(headerBegin - m_bytes.data()),

@@ -209,6 +209,7 @@ private:
     void writeTable(DxfTextWriter& w, const char* name, AcDbObjectId tableId,
                     const char* recordKind);
     void writeEmptyTable(DxfTextWriter& w, const char* name);
+    void beginTable(DxfTextWriter& w, const char* name, const std::string& handle, int records);
     void writeBlocks(DxfTextWriter& w);
     void writeEntities(DxfTextWriter& w, const AcDbBlockTableRecord* block);
     void writeEntity(DxfTextWriter& w, const AcDbEntity* entity);
@@ -286,17 +287,23 @@ void DxfDrawingWriter::writeClasses(DxfTextWriter& w) {
     w.raw(0, "ENDSEC");
 }
 
+void DxfDrawingWriter::beginTable(DxfTextWriter& w, const char* name, const std::string& handle,
+                                  int records) {
+    w.raw(0, "TABLE");
+    w.raw(2, name);
+    w.raw(5, handle);
+    w.raw(330, "0");
+    w.raw(100, "AcDbSymbolTable");
+    w.integer(70, records);
+}
+
 void DxfDrawingWriter::writeTable(DxfTextWriter& w, const char* name, AcDbObjectId tableId,
                                   const char* recordKind) {
     std::vector<const AcDbObject*> records = liveRecords(tableId);
     std::string tableHandle = handleOf(tableId);
-    w.raw(0, "TABLE");
-    w.raw(2, name);
-    w.raw(5, tableHandle);
-    w.raw(330, "0");
-    w.raw(100, "AcDbSymbolTable");
-    w.integer(70, static_cast<long long>(records.size()));
+    beginTable(w, name, tableHandle, static_cast<int>(records.size()));
     for (const AcDbObject* record : records) {
+        DbReadAccess access(record->objectId());
         w.raw(0, recordKind);
         w.raw(5, handleOf(record->objectId()));
         w.raw(330, tableHandle);
@@ -312,12 +319,7 @@ void DxfDrawingWriter::writeEmptyTable(DxfTextWriter& w, const char* name) {
     std::string tableHandle = newHandle();
     bool viewport = std::strcmp(name, "VPORT") == 0;
     bool dimstyle = std::strcmp(name, "DIMSTYLE") == 0;
-    w.raw(0, "TABLE");
-    w.raw(2, name);
-    w.raw(5, tableHandle);
-    w.raw(330, "0");
-    w.raw(100, "AcDbSymbolTable");
-    w.integer(70, viewport || dimstyle ? 1 : 0);
+    beginTable(w, name, tableHandle, viewport || dimstyle ? 1 : 0);
     if (dimstyle) {
         w.raw(100, "AcDbDimStyleTable");
         w.integer(71, 0);
@@ -379,6 +381,7 @@ void DxfDrawingWriter::writeEntity(DxfTextWriter& w, const AcDbEntity* entity) {
     if (cls == nullptr || *cls->dxfName() == 0 || acdbProxyRecord(entity) != nullptr) {
         return; // proxies keep their data for the native file only
     }
+    DbReadAccess access(entity->objectId());
     w.text(0, cls->dxfName());
     w.raw(5, handleOf(entity->objectId()));
     w.raw(330, handleOf(entity->ownerId()));

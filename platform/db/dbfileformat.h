@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
-// CRC-32 (the common reflected polynomial), the checksum of every block of the native file.
+// CRC-32C (the Castagnoli polynomial), the checksum of every block of the native file.
 Adesk::UInt32 dbCrc32(const char* data, size_t size);
 
 std::string dbToUtf8(std::wstring_view text);
+void dbAppendUtf8(std::string& out, std::wstring_view text);
 // False for bytes that are not UTF-8.
 bool dbFromUtf8(std::string_view bytes, std::wstring& text);
 

@@ -95,7 +95,12 @@ bool acdbIsCustomClass(const AcRxClass* cls) {
 
 std::string dbToUtf8(std::wstring_view text) {
     std::string out;
-    out.reserve(text.size());
+    dbAppendUtf8(out, text);
+    return out;
+}
+
+void dbAppendUtf8(std::string& out, std::wstring_view text) {
+    out.reserve(out.size() + text.size());
     for (wchar_t wc : text) {
         auto c = static_cast<char32_t>(wc);
         if (c < 0x80) {
@@ -114,7 +119,6 @@ std::string dbToUtf8(std::wstring_view text) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 bool dbFromUtf8(std::string_view bytes, std::wstring& text) {
@@ -265,7 +269,11 @@ Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_vi
 
 AcDbObjectId DbInternals::addWithHandle(AcDbDatabase* database, AcDbObject* object,
                                         AcDbHandle handle, AcDbObjectId owner) {
-    if (handle.isNull() || database->m_stubs.count(handle.value()) != 0) {
+    // A file's handles come in order, so most are above every handle held: no search.
+    const auto& stubs = database->m_stubs;
+    bool taken = !stubs.empty() && handle.value() <= stubs.rbegin()->first &&
+                 stubs.count(handle.value()) != 0;
+    if (handle.isNull() || taken) {
         return add(database, object, owner);
     }
     AcDbHandle saved = database->m_nextHandle;

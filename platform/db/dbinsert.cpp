@@ -117,7 +117,11 @@ Acad::ErrorStatus DatabaseCopier::copyFields(const AcDbObject* from, AcDbObject*
                                              AcDbObjectId newOwner) {
     // The source's items are written into the filer as they are and read back translated.
     TranslatingFiler filer(*this, newOwner, m_target);
-    Acad::ErrorStatus es = from->dwgOut(&filer);
+    Acad::ErrorStatus es = Acad::eOk;
+    {
+        DbReadAccess access(from->objectId());
+        es = from->dwgOut(&filer);
+    }
     if (es != Acad::eOk) {
         return es;
     }

@@ -5,6 +5,7 @@
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
 #include "ductFixture.h"
+#include "platform/db/drawingFixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,13 +38,7 @@ protected:
 
     // Three ducts in model space, the first with every field set and extended data.
     void buildDucts(AcDbDatabase& db) {
-        AcDbRegAppTable* apps = nullptr;
-        ASSERT_EQ(db.getRegAppTable(apps, AcDb::kForWrite), Acad::eOk);
-        auto* app = new AcDbRegAppTableRecord;
-        app->setName(L"VELLORAN");
-        apps->add(app);
-        app->close();
-        apps->close();
+        drawingtest::addRegApp(db, L"VELLORAN");
         AcDbBlockTableRecord* model = nullptr;
         ASSERT_EQ(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
         for (int i = 0; i < 3; ++i) {
@@ -57,43 +52,12 @@ protected:
             }
             ASSERT_EQ(model->appendAcDbEntity(duct), Acad::eOk);
             if (i == 0) {
-                resbuf value;
-                value.restype = 1000;
-                value.resval.rstring = const_cast<ACHAR*>(L"YES");
-                resbuf key;
-                key.restype = 1000;
-                key.resval.rstring = const_cast<ACHAR*>(L"qv_hvac");
-                key.rbnext = &value;
-                resbuf head;
-                head.restype = 1001;
-                head.resval.rstring = const_cast<ACHAR*>(L"VELLORAN");
-                head.rbnext = &key;
-                ASSERT_EQ(duct->setXData(&head), Acad::eOk);
+                drawingtest::setVelloranData(duct, L"qv_hvac", 2.5);
                 firstDuct = duct->objectId().handle();
             }
             duct->close();
         }
         model->close();
-    }
-
-    static std::vector<std::string> ezdxfFacts(const std::wstring& file) {
-        std::string command = "/usr/bin/python3 " QV_SOURCE_DIR "/tests/platform/db/dxfcheck.py '" +
-                              dbToUtf8(file) + "' 2>&1";
-        std::vector<std::string> lines;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::string all;
-        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            all += buffer;
-        }
-        if (pipe != nullptr) {
-            ::pclose(pipe);
-        }
-        std::istringstream in(all);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
     }
 
     fs::path folder;
@@ -155,14 +119,9 @@ TEST_F(DuctDrawingFiles, DxfOfDuctsPassesEzdxfAndReadsBack) {
     buildDucts(db);
     std::wstring file = path("ducts.dxf");
     ASSERT_EQ(db.dxfOut(file.c_str()), Acad::eOk);
-    auto facts = ezdxfFacts(file);
-    std::string all;
-    for (const auto& f : facts) {
-        all += f + "\n";
-    }
-    auto has = [&](const std::string& fact) {
-        return std::find(facts.begin(), facts.end(), fact) != facts.end();
-    };
+    auto facts = drawingtest::runScript("dxfcheck.py", dbToUtf8(file));
+    std::string all = drawingtest::joinedLines(facts);
+    auto has = [&](const std::string& fact) { return drawingtest::hasLine(facts, fact); };
     EXPECT_TRUE(has("audit errors 0")) << all;
     EXPECT_TRUE(has("count QVDUCT 3")) << all;
     // The class with its application text and proxy flags, and the duct's own group codes.
@@ -173,7 +132,7 @@ TEST_F(DuctDrawingFiles, DxfOfDuctsPassesEzdxfAndReadsBack) {
     EXPECT_TRUE(has("tags QVDUCT 100:QvDuct 10:10.5,-3.25,96.0 11:110.0,40.0,108.0 90:4711 91:1 "
                     "92:1 1:12x8 2:Level 2.dwg"))
         << all;
-    EXPECT_TRUE(has("xdata QVDUCT VELLORAN 1000:qv_hvac 1000:YES")) << all;
+    EXPECT_TRUE(has("xdata QVDUCT VELLORAN 1000:qv_hvac 1000:YES 1040:2.5")) << all;
 
     AcDbDatabase read(false);
     ASSERT_EQ(read.readDxfFile(file.c_str()), Acad::eOk) << dbToUtf8(acdbDrawingFileMessage());

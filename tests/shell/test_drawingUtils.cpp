@@ -2,9 +2,11 @@
 #include "shell/drawingUtils.h"
 
 #include "apps/acdocman.h"
+#include "db/dbents.h"
 #include "db/dbsymtb.h"
 #include "ed/alerts.h"
 #include "ed/transcript.h"
+#include "gi/girecorder.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "mfc/uiservice.h"
@@ -294,6 +296,106 @@ TEST_F(DrawingUtils, EntitiesOpenForWriteByName) {
     opened->close();
     ads_name bogus = {12345, 0};
     EXPECT_EQ(openEntityForWrite(bogus), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class BlockUtilities : public DrawingUtils {
+protected:
+    AcDbObjectId addBlock(const ACHAR* name) {
+        AcDbBlockTable* blocks = nullptr;
+        EXPECT_EQ(db()->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+        auto* block = new AcDbBlockTableRecord;
+        block->setName(name);
+        AcDbObjectId id;
+        EXPECT_EQ(blocks->add(id, block), Acad::eOk);
+        block->close();
+        blocks->close();
+        return id;
+    }
+    AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* entity) {
+        AcDbBlockTableRecord* block = nullptr;
+        EXPECT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId id;
+        EXPECT_EQ(block->appendAcDbEntity(id, entity), Acad::eOk);
+        entity->close();
+        block->close();
+        return id;
+    }
+};
+
+TEST_F(BlockUtilities, AttributesComeFromTheBlocksDefinitionsPlacedByTheReference) {
+    AcDbObjectId tag = addBlock(L"TAG");
+    appendTo(tag, new AcDbAttributeDefinition(AcGePoint3d(0, -2, 0), L"0", L"NUM", L"Number"));
+    auto* constant = new AcDbAttributeDefinition(AcGePoint3d(0, -4, 0), L"X", L"FIXED", L"");
+    constant->setConstant(true);
+    appendTo(tag, constant);
+
+    auto* reference = new AcDbBlockReference(AcGePoint3d(10, 20, 0), tag);
+    ASSERT_EQ(appendToModelSpace(reference), Acad::eOk);
+    ASSERT_EQ(addAttributesFromBlock(reference), Acad::eOk);
+    std::vector<std::wstring> tags;
+    std::vector<AcGePoint3d> positions;
+    reference->forEachAttribute([&](const AcDbEntity* entity) {
+        auto* attribute = AcDbAttribute::cast(entity);
+        tags.push_back(attribute->tagConst());
+        positions.push_back(attribute->position());
+    });
+    AcDbObjectId referenceId = reference->objectId();
+    reference->close();
+    ASSERT_EQ(tags, std::vector<std::wstring>{L"NUM"}); // the constant one is the block's own
+    EXPECT_TRUE(positions[0].isEqualTo(AcGePoint3d(10, 18, 0)));
+
+    AcGePoint3d expected;
+    AcDbBlockReference* opened = nullptr;
+    ASSERT_EQ(acdbOpenObject(opened, referenceId, AcDb::kForRead), Acad::eOk);
+    opened->forEachAttribute(
+        [&](const AcDbEntity* e) { expected = AcDbAttribute::cast(e)->alignmentPoint(); });
+    opened->close();
+    EXPECT_TRUE(attributeAlignmentPoint(referenceId, L"NUM").isEqualTo(expected));
+    EXPECT_TRUE(attributeAlignmentPoint(referenceId, L"OTHER").isEqualTo(AcGePoint3d(10, 20, 0)));
+    EXPECT_EQ(addAttributesFromBlock(nullptr), Acad::eNullEntityPointer);
+}
+
+TEST_F(BlockUtilities, BlockContentsAreDrawnNestedWithLayerZeroOnTheGivenLayer) {
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto* ducts = new AcDbLayerTableRecord;
+    ducts->setName(L"DUCTS");
+    AcDbObjectId ductsId;
+    layers->add(ductsId, ducts);
+    ducts->close();
+    layers->close();
+
+    AcDbObjectId inner = addBlock(L"INNER");
+    AcDbObjectId circle =
+        appendTo(inner, new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d(0, 0, 1), 0.5));
+    AcDbObjectId outer = addBlock(L"OUTER");
+    AcDbObjectId line = appendTo(outer, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)));
+    appendTo(outer, new AcDbBlockReference(AcGePoint3d(0, 5, 0), inner));
+    auto* reference = new AcDbBlockReference(AcGePoint3d(100, 0, 0), outer);
+    ASSERT_EQ(appendToModelSpace(reference), Acad::eOk);
+
+    GiRecorder recorder;
+    drawBlockContents(&recorder, reference, L"DUCTS");
+    reference->close();
+    const auto& drawn = recorder.primitives();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].kind, GiPrimitive::Kind::kPolyline);
+    EXPECT_TRUE(drawn[0].points[0].isEqualTo(AcGePoint3d(100, 0, 0)));
+    EXPECT_EQ(drawn[0].layerId, ductsId);
+    EXPECT_EQ(drawn[1].kind, GiPrimitive::Kind::kCircle);
+    EXPECT_TRUE(drawn[1].center.isEqualTo(AcGePoint3d(101, 5, 0)));
+    EXPECT_EQ(drawn[1].layerId, ductsId);
+    // The block's entities are back on layer "0".
+    for (AcDbObjectId id : {line, circle}) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenObject(entity, id, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(entity->layerId(), db()->layerZero());
+        entity->close();
+    }
 }
 
 } // namespace

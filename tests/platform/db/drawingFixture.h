@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -198,24 +201,56 @@ inline std::vector<std::tuple<std::wstring, double, std::wstring>> pipesOf(AcDbO
     return pipes;
 }
 
-inline AcDbObjectId blockNamed(AcDbDatabase& db, const ACHAR* name) {
-    AcDbBlockTable* blocks = nullptr;
+template <class Table> AcDbObjectId recordNamed(AcDbDatabase& db, const ACHAR* name) {
+    Table* table = nullptr;
     AcDbObjectId id;
-    if (db.getBlockTable(blocks, AcDb::kForRead) == Acad::eOk) {
-        blocks->getAt(name, id);
-        blocks->close();
+    if (db.getSymbolTable(table, AcDb::kForRead) == Acad::eOk) {
+        table->getAt(name, id);
+        table->close();
     }
     return id;
 }
 
+inline AcDbObjectId blockNamed(AcDbDatabase& db, const ACHAR* name) {
+    return recordNamed<AcDbBlockTable>(db, name);
+}
+
 inline AcDbObjectId layerNamed(AcDbDatabase& db, const ACHAR* name) {
-    AcDbLayerTable* layers = nullptr;
-    AcDbObjectId id;
-    if (db.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
-        layers->getAt(name, id);
-        layers->close();
+    return recordNamed<AcDbLayerTable>(db, name);
+}
+
+// The lines a Python script beside the tests prints about a file (ezdxf's view of it).
+inline std::vector<std::string> runScript(const std::string& script, const std::string& path) {
+    std::string command =
+        "/usr/bin/python3 " QV_SOURCE_DIR "/tests/platform/db/" + script + " '" + path + "' 2>&1";
+    std::vector<std::string> lines;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return lines;
     }
-    return id;
+    char buffer[4096];
+    std::string all;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        all += buffer;
+    }
+    ::pclose(pipe);
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+inline std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& line : lines) {
+        all += line + "\n";
+    }
+    return all;
 }
 
 } // namespace drawingtest

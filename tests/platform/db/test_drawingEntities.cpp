@@ -13,39 +13,6 @@ namespace {
 
 using namespace drawingtest;
 
-std::vector<std::string> runPython(const std::string& script, const std::string& path) {
-    std::string command =
-        "/usr/bin/python3 " QV_TEST_DATA_DIR "/" + script + " '" + path + "' 2>&1";
-    std::vector<std::string> lines;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return lines;
-    }
-    char buffer[4096];
-    std::string all;
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        all += buffer;
-    }
-    ::pclose(pipe);
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const auto& l : lines) {
-        all += l + "\n";
-    }
-    return all;
-}
-
-bool has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // Model space by class name, and the attributes of its block references as TAG=text.
 struct Contents {
     std::map<std::wstring, int> kinds;
@@ -145,15 +112,15 @@ TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
     EXPECT_EQ(back.polylineXData, L"ROOM OUTLINE;YES;");
 
     ASSERT_EQ(reopened.dxfOut(qvWide(dxf).c_str()), Acad::eOk);
-    auto facts = runPython("dxfcheck.py", dxf);
-    std::string all = joined(facts);
-    EXPECT_TRUE(has(facts, "audit errors 0")) << all;
+    auto facts = runScript("dxfcheck.py", dxf);
+    std::string all = joinedLines(facts);
+    EXPECT_TRUE(hasLine(facts, "audit errors 0")) << all;
     for (const char* fact :
          {"count LINE 2", "count ARC 1", "count LWPOLYLINE 1", "count TEXT 1", "count MTEXT 1",
           "count INSERT 1", "block TAG 2", "block-entity TAG CIRCLE", "block-entity TAG ATTDEF",
           "insert TAG NUM=101", "xdata LWPOLYLINE VELLORAN 1000:ROOM OUTLINE 1000:YES 1040:2.5",
           "layer DUCTS color 4 plot 1 lw -3 frozen 0 locked 0 on 1"}) {
-        EXPECT_TRUE(has(facts, fact)) << fact << "\n" << all;
+        EXPECT_TRUE(hasLine(facts, fact)) << fact << "\n" << all;
     }
 
     AcDbDatabase fromDxf(false);
@@ -168,8 +135,8 @@ TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
 TEST(DrawingEntities, ADxfFileWrittenByEzdxfOpensHere) {
     ScratchFolder folder;
     std::string dxf = (folder / "by-ezdxf.dxf").string();
-    auto output = runPython("ezdxfwrite.py", dxf);
-    ASSERT_TRUE(std::filesystem::exists(dxf)) << joined(output);
+    auto output = runScript("ezdxfwrite.py", dxf);
+    ASSERT_TRUE(std::filesystem::exists(dxf)) << joinedLines(output);
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDxfFile(qvWide(dxf).c_str()), Acad::eOk) << qvNarrow(acdbDrawingFileMessage());
     Contents c = contentsOf(db);

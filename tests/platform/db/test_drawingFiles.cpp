@@ -19,7 +19,11 @@ TEST(NativeDrawingFile, SavedDrawingReopensWhole) {
     std::string path = (folder / "plan.dwg").string();
     AcDbDatabase db;
     SampleDrawing sample = buildSample(db);
+    acdbResetProtocolFaults();
     ASSERT_EQ(db.saveAs(qvWide(path).c_str()), Acad::eOk) << acdbDrawingFileMessage();
+    ASSERT_EQ(db.dxfOut(qvWide((folder / "plan.dxf").string()).c_str()), Acad::eOk);
+    // Saving reads every object through the open protocol.
+    EXPECT_EQ(acdbProtocolFaults(), 0) << qvNarrow(acdbLastProtocolFault());
     EXPECT_EQ(std::wstring(db.filename()), qvWide(path));
 
     AcDbDatabase reopened(false);

@@ -12,39 +12,6 @@ namespace {
 
 using namespace drawingtest;
 
-// What the ezdxf check script prints about the file, one fact a line.
-std::vector<std::string> ezdxfFacts(const std::string& path) {
-    std::string command = "/usr/bin/python3 " QV_TEST_DATA_DIR "/dxfcheck.py '" + path + "' 2>&1";
-    std::vector<std::string> lines;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return lines;
-    }
-    char buffer[4096];
-    std::string all;
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        all += buffer;
-    }
-    ::pclose(pipe);
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool hasFact(const std::vector<std::string>& facts, const std::string& fact) {
-    return std::find(facts.begin(), facts.end(), fact) != facts.end();
-}
-
-std::string joined(const std::vector<std::string>& facts) {
-    std::string all;
-    for (const auto& f : facts) {
-        all += f + "\n";
-    }
-    return all;
-}
-
 TEST(DxfFile, WrittenDrawingPassesAThirdPartyAudit) {
     ScratchFolder folder;
     std::string path = (folder / "plan.dxf").string();
@@ -52,25 +19,25 @@ TEST(DxfFile, WrittenDrawingPassesAThirdPartyAudit) {
     buildSample(db);
     ASSERT_EQ(db.dxfOut(qvWide(path).c_str()), Acad::eOk) << qvNarrow(acdbDrawingFileMessage());
 
-    auto facts = ezdxfFacts(path);
-    std::string all = joined(facts);
-    EXPECT_TRUE(hasFact(facts, "audit errors 0")) << all;
-    EXPECT_TRUE(hasFact(facts, "version AC1015")) << all;
-    EXPECT_TRUE(hasFact(facts, "count TESTPIPE 2")) << all;
-    EXPECT_TRUE(hasFact(facts, "block VALVE 1")) << all;
-    EXPECT_TRUE(hasFact(facts, "layer PIPES color 3 plot 0 lw 50 frozen 0 locked 0 on 1")) << all;
-    EXPECT_TRUE(hasFact(facts, "layer FROZEN-LOCKED color 5 plot 1 lw -3 frozen 1 locked 1 on 1"))
+    auto facts = runScript("dxfcheck.py", path);
+    std::string all = joinedLines(facts);
+    EXPECT_TRUE(hasLine(facts, "audit errors 0")) << all;
+    EXPECT_TRUE(hasLine(facts, "version AC1015")) << all;
+    EXPECT_TRUE(hasLine(facts, "count TESTPIPE 2")) << all;
+    EXPECT_TRUE(hasLine(facts, "block VALVE 1")) << all;
+    EXPECT_TRUE(hasLine(facts, "layer PIPES color 3 plot 0 lw 50 frozen 0 locked 0 on 1")) << all;
+    EXPECT_TRUE(hasLine(facts, "layer FROZEN-LOCKED color 5 plot 1 lw -3 frozen 1 locked 1 on 1"))
         << all;
     EXPECT_TRUE(
-        hasFact(facts, "class TESTPIPE TestPipe | TestPipe|Product: drawing-file tests | 1 1"))
+        hasLine(facts, "class TESTPIPE TestPipe | TestPipe|Product: drawing-file tests | 1 1"))
         << all;
-    EXPECT_TRUE(hasFact(facts, "xdata TESTPIPE VELLORAN 1000:ROOM OUTLINE 1000:YES 1040:2.5"))
+    EXPECT_TRUE(hasLine(facts, "xdata TESTPIPE VELLORAN 1000:ROOM OUTLINE 1000:YES 1040:2.5"))
         << all;
     // ezdxf keeps the tags of a kind it does not know as they stand in the file.
-    EXPECT_TRUE(hasFact(facts, "tags TESTPIPE 100:TestPipe 90:2 40:0.25 1:main \\U+00E9t\\U+00E9"))
+    EXPECT_TRUE(hasLine(facts, "tags TESTPIPE 100:TestPipe 90:2 40:0.25 1:main \\U+00E9t\\U+00E9"))
         << all;
-    EXPECT_TRUE(hasFact(facts, "header DIMSCALE 48.0")) << all;
-    EXPECT_TRUE(hasFact(facts, "header CLAYER PIPES")) << all;
+    EXPECT_TRUE(hasLine(facts, "header DIMSCALE 48.0")) << all;
+    EXPECT_TRUE(hasLine(facts, "header CLAYER PIPES")) << all;
 }
 
 TEST(DxfFile, WrittenDrawingReadsBackHere) {
