@@ -26,6 +26,9 @@ const std::vector<Maker>& makers() {
         maker<AcDbAttributeDefinition>(),
         maker<AcDbAttribute>(),
         maker<AcDbBlockReference>(),
+        maker<AcDbFace>(),
+        maker<AcDb2dPolyline>(),
+        maker<AcDb2dVertex>(),
     };
     return table;
 }

@@ -94,6 +94,10 @@ bool dbEntityPieces(const AcDbEntity* entity, DbPieces& pieces) {
         pieces = mtext->pieces();
     } else if (auto* reference = AcDbBlockReference::cast(entity)) {
         pieces = reference->pieces();
+    } else if (auto* face = AcDbFace::cast(entity)) {
+        pieces = face->pieces();
+    } else if (auto* legacy = AcDb2dPolyline::cast(entity)) {
+        pieces = legacy->pieces();
     } else {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
+#include "db/dbgeom.h"
 #include "db/dbsymtb.h"
 
 #include <gtest/gtest.h>
@@ -630,6 +631,76 @@ TEST(EntityUndo, AWriteOpenKeepsTheFieldsAndUndoRestoresThem) {
         db.undo();
     }
     EXPECT_TRUE(id.isErased());
+}
+
+TEST(EntityLegacyPolyline, VerticesAreOwnedEntitiesOpenedByTheirIds) {
+    AcDbDatabase db;
+    AcGePoint3dArray corners;
+    for (AcGePoint3d p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0),
+                          AcGePoint3d(0, 10, 0)}) {
+        corners.append(p);
+    }
+    auto* outline = new AcDb2dPolyline(AcDb::k2dSimplePoly, corners, 0.0, false);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, outline);
+    space->close();
+    // A vertex appended once the polyline is in the drawing goes in at once.
+    AcDbObjectId lastId;
+    auto* last = new AcDb2dVertex({0, 5, 0});
+    ASSERT_EQ(outline->appendVertex(lastId, last), Acad::eOk);
+    EXPECT_FALSE(lastId.isNull());
+    EXPECT_TRUE(last->isWriteEnabled());
+    last->close();
+    outline->close();
+
+    AcDbObjectPointer<AcDb2dPolyline> open(id, AcDb::kForRead);
+    std::unique_ptr<AcDbObjectIterator> it(open->vertexIterator());
+    std::vector<AcGePoint3d> seen;
+    for (it->start(); !it->done(); it->step()) {
+        AcDbObjectPointer<AcDb2dVertex> vertex(it->objectId(), AcDb::kForRead);
+        ASSERT_EQ(vertex.openStatus(), Acad::eOk);
+        EXPECT_EQ(vertex->ownerId(), id);
+        seen.push_back(vertex->position());
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(near(seen[4], {0, 5, 0}));
+    double area = 0;
+    open->getArea(area);
+    EXPECT_DOUBLE_EQ(area, 100); // taken as closed for the area, as the host does
+    AcDbLine across({-1, 2, 0}, {11, 2, 0});
+    AcGePoint3dArray points;
+    open->intersectWith(&across, AcDb::kOnBothOperands, points);
+    // The open outline has no closing edge from (0,5) down to (0,0): only x = 10 is crossed.
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_TRUE(near(points[0], {10, 2, 0}));
+    open.close();
+
+    AcDbObjectPointer<AcDb2dPolyline> moving(id, AcDb::kForWrite);
+    moving->transformBy(AcGeMatrix3d::translation({1, 2, 0}));
+    moving.close();
+    AcDbObjectPointer<AcDb2dVertex> first;
+    {
+        AcDbObjectPointer<AcDb2dPolyline> again(id, AcDb::kForRead);
+        std::unique_ptr<AcDbObjectIterator> walk(again->vertexIterator());
+        walk->start();
+        first.open(walk->objectId(), AcDb::kForRead);
+    }
+    EXPECT_TRUE(near(first->position(), {1, 2, 0}));
+}
+
+TEST(EntityFace, TriangleRepeatsItsLastCornerAndDrawsOnlyVisibleEdges) {
+    AcDbFace face({0, 0, 0}, {4, 0, 0}, {0, 3, 0}, true, false, true, true);
+    AcGePoint3d fourth;
+    face.getVertexAt(3, fourth);
+    EXPECT_TRUE(near(fourth, {0, 3, 0}));
+    EXPECT_EQ(face.pieces().size(), 3u);
+    AcGePoint3dArray mids;
+    AcDbIntArray ids;
+    face.getOsnapPoints(AcDb::kOsModeMid, 0, {}, {}, AcGeMatrix3d(), mids, ids);
+    EXPECT_EQ(mids.length(), 3);
+    EXPECT_TRUE(face.isPlanar());
 }
 
 } // namespace
