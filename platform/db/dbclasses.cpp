@@ -29,6 +29,7 @@ const std::vector<Maker>& makers() {
         maker<AcDbFace>(),
         maker<AcDb2dPolyline>(),
         maker<AcDb2dVertex>(),
+        maker<AcDbLeader>(),
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "db/dbblockref.h"
 #include "db/dbcircle.h"
 #include "db/dbface.h"
+#include "db/dbleader.h"
 #include "db/dbline.h"
 #include "db/dbmtext.h"
 #include "db/dbpolyline.h"

@@ -703,4 +703,36 @@ TEST(EntityFace, TriangleRepeatsItsLastCornerAndDrawsOnlyVisibleEdges) {
     EXPECT_TRUE(face.isPlanar());
 }
 
+TEST(EntityLeader, ReadsBackThroughItsOwnDwgFieldsAndMeasuresAlongItsPath) {
+    AcDbLeader leader;
+    leader.appendVertex({0, 0, 0});
+    leader.appendVertex({3, 4, 0});
+    leader.appendVertex({8, 4, 0});
+    MemoryDwgFiler filer;
+    ASSERT_EQ(leader.dwgOutFields(&filer), Acad::eOk);
+    filer.rewind();
+    AcDbLeader copy;
+    ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+    ASSERT_EQ(copy.numVertices(), 3);
+    EXPECT_TRUE(near(copy.vertexAt(2), {8, 4, 0}));
+    double dist = 0;
+    copy.getDistAtParam(1.5, dist);
+    EXPECT_DOUBLE_EQ(dist, 7.5);
+    AcGePoint3d p;
+    copy.getPointAtDist(6, p);
+    EXPECT_TRUE(near(p, {4, 4, 0}));
+    AcDbVoidPtrArray parts;
+    copy.explode(parts);
+    EXPECT_EQ(parts.length(), 2);
+    for (int i = 0; i < parts.length(); ++i) {
+        delete static_cast<AcDbEntity*>(parts[i]);
+    }
+    // A record that breaks off is an error, and the leader keeps its vertices.
+    MemoryDwgFiler broken;
+    broken.writeInt32(0); // no extended data
+    broken.rewind();
+    EXPECT_NE(copy.dwgInFields(&broken), Acad::eOk);
+    EXPECT_EQ(copy.numVertices(), 3);
+}
+
 } // namespace
