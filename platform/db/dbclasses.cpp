@@ -30,6 +30,7 @@ const std::vector<Maker>& makers() {
         maker<AcDb2dPolyline>(),
         maker<AcDb2dVertex>(),
         maker<AcDbLeader>(),
+        maker<AcDbSpline>(),
     };
     return table;
 }

@@ -12,4 +12,5 @@
 #include "db/dbline.h"
 #include "db/dbmtext.h"
 #include "db/dbpolyline.h"
+#include "db/dbspline.h"
 #include "db/dbtext.h"

@@ -102,6 +102,8 @@ bool dbEntityPieces(const AcDbEntity* entity, DbPieces& pieces) {
         pieces = legacy->pieces();
     } else if (auto* leader = AcDbLeader::cast(entity)) {
         pieces = leader->pieces();
+    } else if (auto* spline = AcDbSpline::cast(entity)) {
+        pieces = spline->pieces();
     } else {
         return false;
     }

@@ -735,4 +735,105 @@ TEST(EntityLeader, ReadsBackThroughItsOwnDwgFieldsAndMeasuresAlongItsPath) {
     EXPECT_EQ(copy.numVertices(), 3);
 }
 
+struct SplineLengthCase {
+    const char* name;
+    std::function<AcDbSpline*()> make;
+    double length;
+    double tolerance;
+};
+
+class SplineLengths : public ::testing::TestWithParam<SplineLengthCase> {};
+
+TEST_P(SplineLengths, MatchTheAnalyticValueAndPointsAtDistancesLieAlongIt) {
+    std::unique_ptr<AcDbSpline> spline(GetParam().make());
+    EXPECT_NEAR(spline->length(), GetParam().length, GetParam().tolerance);
+    double end = 0, dist = 0, param = 0;
+    ASSERT_EQ(spline->getEndParam(end), Acad::eOk);
+    ASSERT_EQ(spline->getDistAtParam(end, dist), Acad::eOk);
+    EXPECT_NEAR(dist, GetParam().length, GetParam().tolerance);
+    // Half way by distance, and back.
+    AcGePoint3d half;
+    ASSERT_EQ(spline->getPointAtDist(0.5 * GetParam().length, half), Acad::eOk);
+    ASSERT_EQ(spline->getDistAtPoint(half, dist), Acad::eOk);
+    EXPECT_NEAR(dist, 0.5 * GetParam().length, GetParam().tolerance);
+    EXPECT_EQ(spline->getParamAtDist(2 * GetParam().length, param), Acad::eInvalidInput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analytic, SplineLengths,
+    ::testing::Values(SplineLengthCase{"CollinearFitPointsAreALine",
+                                       [] {
+                                           AcGePoint3dArray fit;
+                                           for (double x : {0.0, 1.0, 3.0, 6.0}) {
+                                               fit.append({x, 0, 0});
+                                           }
+                                           return new AcDbSpline(fit);
+                                       },
+                                       6.0, 1e-9},
+                      SplineLengthCase{"QuarterCircleThroughManyPoints",
+                                       [] {
+                                           AcGePoint3dArray fit;
+                                           for (int i = 0; i <= 16; ++i) {
+                                               double a = kPi / 2 * i / 16;
+                                               fit.append({10 * std::cos(a), 10 * std::sin(a), 0});
+                                           }
+                                           return new AcDbSpline(fit, AcGeVector3d(0, 1, 0),
+                                                                 AcGeVector3d(-1, 0, 0));
+                                       },
+                                       5 * kPi, 1e-4},
+                      SplineLengthCase{"DegreeOneControlPolygon",
+                                       [] {
+                                           AcGePoint3dArray control;
+                                           control.append({0, 0, 0});
+                                           control.append({3, 4, 0});
+                                           control.append({3, 10, 0});
+                                           AcGeDoubleArray knots, weights;
+                                           for (double k : {0.0, 0.0, 1.0, 2.0, 2.0}) {
+                                               knots.append(k);
+                                           }
+                                           return new AcDbSpline(1, false, false, false, control,
+                                                                 knots, weights);
+                                       },
+                                       11.0, 1e-9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntitySpline, PassesThroughItsFitPointsAndIntersectsALine) {
+    AcGePoint3dArray fit;
+    fit.append({0, 0, 0});
+    fit.append({4, 4, 0});
+    fit.append({8, 0, 0});
+    AcDbSpline spline(fit);
+    for (int i = 0; i < fit.length(); ++i) {
+        double param = 0;
+        EXPECT_EQ(spline.getParamAtPoint(fit[i], param), Acad::eOk);
+    }
+    AcGePoint3d start, end;
+    spline.getStartPoint(start);
+    spline.getEndPoint(end);
+    EXPECT_TRUE(near(start, {0, 0, 0}));
+    EXPECT_TRUE(near(end, {8, 0, 0}));
+    AcDbLine across({4, -1, 0}, {4, 10, 0});
+    AcGePoint3dArray points;
+    ASSERT_EQ(across.intersectWith(&spline, AcDb::kOnBothOperands, points), Acad::eOk);
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_NEAR(points[0].y, 4, 1e-3); // on the chords of the drawn curve
+    spline.transformBy(AcGeMatrix3d::translation({0, 0, 5}));
+    AcGePoint3d moved;
+    spline.getFitPointAt(1, moved);
+    EXPECT_TRUE(near(moved, {4, 4, 5}));
+    spline.getStartPoint(start);
+    EXPECT_TRUE(near(start, {0, 0, 5}));
+}
+
+TEST(EntitySpline, TooFewPointsGiveNoCurveAndNoCrash) {
+    AcGePoint3dArray fit;
+    fit.append({1, 1, 0});
+    AcDbSpline spline(fit);
+    double param = 0;
+    EXPECT_EQ(spline.getEndParam(param), Acad::eNotApplicable);
+    EXPECT_DOUBLE_EQ(spline.length(), 0);
+    AcDbExtents box;
+    EXPECT_EQ(spline.getGeomExtents(box), Acad::eNotApplicable);
+}
+
 } // namespace
