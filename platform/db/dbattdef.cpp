@@ -10,17 +10,7 @@
 ACRX_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF")
 
 namespace {
-constexpr Adesk::Int16 kInvisible = 1;
-constexpr Adesk::Int16 kConstant = 2;
-constexpr Adesk::Int16 kVerifiable = 4;
-constexpr Adesk::Int16 kPreset = 8;
-
-ACHAR* copyOf(const std::wstring& text) {
-    size_t bytes = (text.size() + 1) * sizeof(ACHAR);
-    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
-    std::memcpy(copy, text.c_str(), bytes);
-    return copy;
-}
+using namespace DbAttributeFlags;
 } // namespace
 
 const DbFieldTable& AcDbAttributeDefinition::fieldTable() {
@@ -49,7 +39,7 @@ const ACHAR* AcDbAttributeDefinition::tagConst() const {
 }
 ACHAR* AcDbAttributeDefinition::tag() const {
     assertReadEnabled();
-    return copyOf(m_tag);
+    return dbNewString(m_tag);
 }
 // Tags hold no spaces and are kept in capitals, as the host keeps them.
 Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
@@ -69,7 +59,7 @@ const ACHAR* AcDbAttributeDefinition::promptConst() const {
 }
 ACHAR* AcDbAttributeDefinition::prompt() const {
     assertReadEnabled();
-    return copyOf(m_prompt);
+    return dbNewString(m_prompt);
 }
 Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
     if (prompt == nullptr) {

@@ -32,11 +32,7 @@ const DbFieldTable& AcDbLeader::fieldTable() {
     vertices.dwgIn = [](AcDbObject* object, AcDbDwgFiler* filer) {
         auto* self = static_cast<L*>(object);
         Adesk::Int32 count = 0;
-        if (filer->readInt32(&count) != Acad::eOk) {
-            return filer->filerStatus();
-        }
-        if (count < 0) {
-            filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+        if (!dbReadCount(filer, count)) {
             return filer->filerStatus();
         }
         std::vector<AcGePoint3d> read;

@@ -50,18 +50,16 @@ const DbFieldTable& AcDbPolyline::fieldTable() {
         auto* self = static_cast<AcDbPolyline*>(object);
         Adesk::Int32 count = 0;
         bool closed = false;
-        if (filer->readBool(&closed) != Acad::eOk || filer->readInt32(&count) != Acad::eOk) {
-            return filer->filerStatus();
-        }
-        if (count < 0) {
-            filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+        if (filer->readBool(&closed) != Acad::eOk || !dbReadCount(filer, count)) {
             return filer->filerStatus();
         }
         std::vector<Vertex> read;
         for (Adesk::Int32 i = 0; i < count; ++i) {
             Vertex v;
-            if (filer->readPoint2d(&v.point) != Acad::eOk || filer->readDouble(&v.bulge) ||
-                filer->readDouble(&v.startWidth) || filer->readDouble(&v.endWidth)) {
+            if (filer->readPoint2d(&v.point) != Acad::eOk ||
+                filer->readDouble(&v.bulge) != Acad::eOk ||
+                filer->readDouble(&v.startWidth) != Acad::eOk ||
+                filer->readDouble(&v.endWidth) != Acad::eOk) {
                 return filer->filerStatus();
             }
             read.push_back(v);

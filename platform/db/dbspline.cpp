@@ -89,11 +89,7 @@ const DbFieldTable& AcDbSpline::fieldTable() {
         auto* self = static_cast<S*>(object);
         auto readPoints = [&](std::vector<AcGePoint3d>& out) {
             Adesk::Int32 count = 0;
-            if (filer->readInt32(&count) != Acad::eOk) {
-                return false;
-            }
-            if (count < 0) {
-                filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+            if (!dbReadCount(filer, count)) {
                 return false;
             }
             out.clear();
@@ -108,11 +104,7 @@ const DbFieldTable& AcDbSpline::fieldTable() {
         };
         auto readReals = [&](std::vector<double>& out) {
             Adesk::Int32 count = 0;
-            if (filer->readInt32(&count) != Acad::eOk) {
-                return false;
-            }
-            if (count < 0) {
-                filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+            if (!dbReadCount(filer, count)) {
                 return false;
             }
             out.clear();
@@ -850,31 +842,24 @@ Acad::ErrorStatus AcDbSpline::getPointAtDist(double dist, AcGePoint3d& point) co
     Acad::ErrorStatus es = getParamAtDist(dist, param);
     return es == Acad::eOk ? getPointAtParam(param, point) : es;
 }
-Acad::ErrorStatus AcDbSpline::getFirstDeriv(double param, AcGeVector3d& firstDeriv) const {
+Acad::ErrorStatus AcDbSpline::derivative(double param, int order, AcGeVector3d& deriv) const {
     assertReadEnabled();
     const DbSplineCurve* c = curve();
     if (c == nullptr) {
         return Acad::eNotApplicable;
     }
     try {
-        firstDeriv = fromOcct(c->curve->DN(param, 1));
+        deriv = fromOcct(c->curve->DN(param, order));
     } catch (const Standard_Failure&) {
         return Acad::eGeneralModelingFailure;
     }
     return Acad::eOk;
 }
+Acad::ErrorStatus AcDbSpline::getFirstDeriv(double param, AcGeVector3d& firstDeriv) const {
+    return derivative(param, 1, firstDeriv);
+}
 Acad::ErrorStatus AcDbSpline::getSecondDeriv(double param, AcGeVector3d& secondDeriv) const {
-    assertReadEnabled();
-    const DbSplineCurve* c = curve();
-    if (c == nullptr) {
-        return Acad::eNotApplicable;
-    }
-    try {
-        secondDeriv = fromOcct(c->curve->DN(param, 2));
-    } catch (const Standard_Failure&) {
-        return Acad::eGeneralModelingFailure;
-    }
-    return Acad::eOk;
+    return derivative(param, 2, secondDeriv);
 }
 Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint,
                                                 AcGePoint3d& pointOnCurve, bool) const {

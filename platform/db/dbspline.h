@@ -60,6 +60,7 @@ private:
     const DbSplineCurve* curve() const;
     void changed() { m_curve.reset(); }
     std::vector<AcGePoint3d> samples() const;
+    Acad::ErrorStatus derivative(double param, int order, AcGeVector3d& deriv) const;
     static const DbFieldTable& fieldTable();
 
     Adesk::Int16 m_flags = 0; // 1 closed, 2 periodic, 4 rational, 8 planar
