@@ -6,12 +6,26 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 ACRX_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF")
 
 namespace {
 using namespace DbAttributeFlags;
 } // namespace
+
+// Tags hold no spaces and are kept in capitals, as the host keeps them.
+bool dbAttributeTag(const ACHAR* tag, std::wstring& kept) {
+    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+        return false;
+    }
+    kept = tag;
+    for (auto& c : kept) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    return true;
+}
 
 const DbFieldTable& AcDbAttributeDefinition::fieldTable() {
     using F = DbFieldTable;
@@ -41,16 +55,13 @@ ACHAR* AcDbAttributeDefinition::tag() const {
     assertReadEnabled();
     return dbNewString(m_tag);
 }
-// Tags hold no spaces and are kept in capitals, as the host keeps them.
 Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
-    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+    std::wstring kept;
+    if (!dbAttributeTag(tag, kept)) {
         return Acad::eInvalidInput;
     }
     assertWriteEnabled();
-    m_tag = tag;
-    for (auto& c : m_tag) {
-        c = static_cast<wchar_t>(std::towupper(c));
-    }
+    m_tag = kept;
     return Acad::eOk;
 }
 const ACHAR* AcDbAttributeDefinition::promptConst() const {

@@ -12,6 +12,9 @@ constexpr Adesk::Int16 kVerifiable = 4;
 constexpr Adesk::Int16 kPreset = 8;
 } // namespace DbAttributeFlags
 
+// A tag as attributes keep it (capitals); false for an empty tag or one with a space.
+bool dbAttributeTag(const ACHAR* tag, std::wstring& kept);
+
 class AcDbAttributeDefinition : public AcDbText {
 public:
     ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition);

@@ -41,14 +41,12 @@ ACHAR* AcDbAttribute::tag() const {
     return dbNewString(m_tag);
 }
 Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
-    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+    std::wstring kept;
+    if (!dbAttributeTag(tag, kept)) {
         return Acad::eInvalidInput;
     }
     assertWriteEnabled();
-    m_tag = tag;
-    for (auto& c : m_tag) {
-        c = static_cast<wchar_t>(std::towupper(c));
-    }
+    m_tag = kept;
     return Acad::eOk;
 }
 bool AcDbAttribute::isInvisible() const {

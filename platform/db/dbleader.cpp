@@ -69,9 +69,23 @@ const DbFieldTable& AcDbLeader::fieldTable() {
         }
         return true;
     };
+    // The arrowhead size is the leader's own in the native file; DXF keeps it in the
+    // dimension style, which this leader does not carry.
+    F::Custom arrowSize;
+    arrowSize.dwgOut = [](const AcDbObject* object, AcDbDwgFiler* filer) {
+        return filer->writeDouble(static_cast<const L*>(object)->m_arrowSize);
+    };
+    arrowSize.dwgIn = [](AcDbObject* object, AcDbDwgFiler* filer) {
+        double size = 0.0;
+        if (filer->readDouble(&size) == Acad::eOk) {
+            static_cast<L*>(object)->m_arrowSize = size >= 0.0 ? size : 0.0;
+        }
+        return filer->filerStatus();
+    };
     static const DbFieldTable table{
-        F::subclass(L"AcDbLeader"), F::boolean(71, &L::m_arrowHead), F::int16(72, &L::m_pathType),
-        F::custom(vertices),        F::real(41, &L::m_arrowSize),    F::vector(210, &L::m_normal),
+        F::subclass(L"AcDbLeader"),   F::boolean(71, &L::m_arrowHead),
+        F::int16(72, &L::m_pathType), F::custom(vertices),
+        F::custom(arrowSize),         F::vector(210, &L::m_normal),
     };
     return table;
 }

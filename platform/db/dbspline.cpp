@@ -41,6 +41,7 @@ constexpr Adesk::Int16 kPlanar = 8;
 // Chords per knot span for drawing, intersections and snaps.
 constexpr int kSamplesPerSpan = 48;
 constexpr double kInterpolationTolerance = 1e-9;
+constexpr int kFitDegree = 3;
 
 gp_Pnt toOcct(const AcGePoint3d& p) {
     return gp_Pnt(p.x, p.y, p.z);
@@ -247,7 +248,7 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
         m_controlPoints.clear();
         m_knots.clear();
         m_weights.clear();
-        m_degree = 3;
+        m_degree = kFitDegree;
     }
     changed();
     return es;
@@ -335,6 +336,11 @@ const DbSplineCurve* AcDbSpline::curve() const {
             interpolation.Perform();
             if (interpolation.IsDone()) {
                 built->curve = interpolation.Curve();
+                // Few fit points interpolate with a lower degree; a fit-point spline is cubic
+                // (raising the degree keeps the same curve).
+                if (built->curve->Degree() < kFitDegree) {
+                    built->curve->IncreaseDegree(kFitDegree);
+                }
             }
         } else if (m_degree >= 1 && m_controlPoints.size() >= static_cast<size_t>(m_degree) + 1 &&
                    m_knots.size() == m_controlPoints.size() + m_degree + 1) {
@@ -480,7 +486,7 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int,
     m_controlPoints.clear();
     m_knots.clear();
     m_weights.clear();
-    m_degree = 3;
+    m_degree = kFitDegree;
     changed();
     return Acad::eOk;
 }

@@ -555,6 +555,10 @@ TEST_F(BlockFixture, AttributesAreOwnedPlacedAndMoveWithTheReference) {
         ASSERT_EQ(attribute.openStatus(), Acad::eOk);
         EXPECT_EQ(attribute->ownerId(), referenceId);
         EXPECT_STREQ(attribute->tagConst(), L"ROOM");
+        EXPECT_EQ(attribute->upgradeOpen(), Acad::eOk);
+        EXPECT_EQ(attribute->setTag(L"room no"), Acad::eInvalidInput);
+        EXPECT_EQ(attribute->setTag(L"room"), Acad::eOk);
+        EXPECT_STREQ(attribute->tagConst(), L"ROOM");
         // (0,-2) scaled by 2 and turned a quarter: (104, 0).
         EXPECT_TRUE(near(attribute->position(), {104, 0, 0}));
         EXPECT_DOUBLE_EQ(attribute->height(), 1);
@@ -803,6 +807,9 @@ TEST(EntitySpline, PassesThroughItsFitPointsAndIntersectsALine) {
     fit.append({4, 4, 0});
     fit.append({8, 0, 0});
     AcDbSpline spline(fit);
+    // Cubic even through three points, so other readers get enough control points.
+    EXPECT_EQ(spline.degree(), 3);
+    EXPECT_GE(spline.numControlPoints(), 4);
     for (int i = 0; i < fit.length(); ++i) {
         double param = 0;
         EXPECT_EQ(spline.getParamAtPoint(fit[i], param), Acad::eOk);
