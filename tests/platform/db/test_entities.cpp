@@ -312,6 +312,18 @@ TEST(EntitySnaps, ArcAnswersEachModeWithItsPoints) {
     }
 }
 
+TEST(EntityColour, SetThroughAColourValue) {
+    AcDbLine axis({0, 0, 0}, {1, 0, 0});
+    AcCmColor red;
+    ASSERT_TRUE(red.setColorIndex(1));
+    EXPECT_EQ(axis.setColor(red, true), Acad::eOk);
+    EXPECT_EQ(axis.colorIndex(), 1);
+    EXPECT_TRUE(axis.color().isByACI());
+    AcCmColor bad;
+    EXPECT_FALSE(bad.setColorIndex(300));
+    EXPECT_TRUE(bad.isByLayer());
+}
+
 TEST(EntityGrips, LineMiddleGripMovesTheWholeLine) {
     AcDbLine line({0, 0, 0}, {2, 0, 0});
     AcGePoint3dArray grips;
