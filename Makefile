@@ -1,6 +1,7 @@
 # Entry points for people and CI; everything else is CMake.
 PRESET ?= release
-DEPS := cmake ninja-build g++ make libgtest-dev libgmock-dev libsqlite3-dev libicu-dev python3-ezdxf
+DEPS := cmake ninja-build g++ make libgtest-dev libgmock-dev libsqlite3-dev libicu-dev python3-ezdxf \
+        libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
 BIN := build/$(PRESET)/bin
 
 .PHONY: deps configure build demo test sanitize clean
