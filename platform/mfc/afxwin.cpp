@@ -31,6 +31,8 @@ constexpr int kDragThreshold = 4; // pixels either way, as SM_CXDRAG
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CWnd, CObject)
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {

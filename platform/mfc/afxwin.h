@@ -115,6 +115,7 @@ class UiPicture;
 struct UiAction;
 
 class CWnd : public CObject {
+    DECLARE_DYNCREATE(CWnd)
 public:
     CWnd();
     ~CWnd() override;
