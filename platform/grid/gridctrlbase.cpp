@@ -730,9 +730,8 @@ void CGridCtrlBase::OnEditCell(int row, int col, CPoint point, UINT firstChar) {
         return;
     }
     if (CGridCellBase* cell = GetCell(row, col)) { // the owner may have replaced it
-        cell->Edit(row, col, rect, point, IDC_INPLACE_CONTROL, firstChar);
-        if (auto* editor = dynamic_cast<CInPlaceEdit*>(cell->GetEditWnd())) {
-            m_editor.reset(editor);
+        if (cell->Edit(row, col, rect, point, IDC_INPLACE_CONTROL, firstChar)) {
+            adoptEditor(cell);
         }
     }
 }
@@ -763,6 +762,14 @@ void CGridCtrlBase::OnEndEditCell(int row, int col, CString text) {
 
 CInPlaceEdit* CGridCtrlBase::editor() const {
     return m_editor && !m_editor->closed() ? m_editor.get() : nullptr;
+}
+
+void CGridCtrlBase::adoptEditor(CGridCellBase* cell) {
+    if (auto* opened = dynamic_cast<CInPlaceEdit*>(cell ? cell->GetEditWnd() : nullptr)) {
+        buryEditors();
+        m_retired.push_back(std::move(m_editor));
+        m_editor.reset(opened);
+    }
 }
 
 void CGridCtrlBase::retireEditor(CInPlaceEdit* editor) {

@@ -136,6 +136,8 @@ public:
     virtual BOOL ValidateEdit(int, int, const wchar_t*) { return TRUE; }
     // The editor open over a cell, or null.
     CInPlaceEdit* editor() const;
+    // The grid keeps the editor a cell opened; it closes itself and is freed later.
+    void adoptEditor(CGridCellBase* cell);
     void retireEditor(CInPlaceEdit* editor);
     // Delete or paste into the selected cells, each through the typed paths.
     void ClearCells(const CCellRange& range);
