@@ -336,6 +336,13 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     return !exchange.failed;
 }
 
+bool CDialog::endedWith(INT_PTR& code) const {
+    if (m_ended) {
+        code = m_result;
+    }
+    return m_ended;
+}
+
 CString CDialog::dialogName() const {
     return m_template ? m_template->caption : CString();
 }

@@ -96,6 +96,7 @@ public:
     HICON GetIcon(BOOL big) const { return big ? m_bigIcon : m_smallIcon; }
 
     CString dialogName() const override;
+    bool endedWith(INT_PTR& code) const override;
     bool running() const { return m_running; }
     bool ended() const { return m_ended; }
     UINT templateId() const { return m_templateId; }

@@ -67,8 +67,9 @@ CString lineError(int line, const CString& message) {
 
 } // namespace
 
-bool parseDialogScript(const CString& text, std::vector<UiDialogRun>& runs, CString& error) {
-    runs.clear();
+bool parseDialogScript(const CString& text, UiScript& script, CString& error) {
+    script = UiScript();
+    std::vector<UiDialogRun>& runs = script.runs;
     int lineNumber = 0;
     int start = 0;
     bool open = false;
@@ -95,6 +96,27 @@ bool parseDialogScript(const CString& text, std::vector<UiDialogRun>& runs, CStr
             }
             runs.push_back({tokens[1].text, {}});
             open = true;
+            continue;
+        }
+        if (verb == L"box") {
+            static const struct {
+                const wchar_t* name;
+                int answer;
+            } kAnswers[] = {{L"ok", IDOK},       {L"cancel", IDCANCEL}, {L"yes", IDYES},
+                            {L"no", IDNO},       {L"abort", IDABORT},   {L"retry", IDRETRY},
+                            {L"ignore", IDIGNORE}};
+            int answer = 0;
+            for (const auto& known : kAnswers) {
+                if (tokens.size() == 3 && tokens[2].text.CompareNoCase(known.name) == 0) {
+                    answer = known.answer;
+                }
+            }
+            if (!answer) {
+                error = lineError(lineNumber, L"\"box\" needs the box text and an answer (ok, "
+                                              L"cancel, yes, no, abort, retry, ignore)");
+                return false;
+            }
+            script.boxes.push_back({tokens[1].text, answer});
             continue;
         }
         if (verb == L"end") {
@@ -146,8 +168,11 @@ CString pictureFileName(const CString& dialogName, const CString& pictureName) {
     return safe + L".svg";
 }
 
-void UiScriptSession::install(ScriptedUiRunner& runner, const std::vector<UiDialogRun>& runs) {
-    for (const UiDialogRun& run : runs) {
+void UiScriptSession::install(ScriptedUiRunner& runner, const UiScript& script) {
+    for (const UiBoxAnswer& box : script.boxes) {
+        runner.answerBox(box.text, box.answer);
+    }
+    for (const UiDialogRun& run : script.runs) {
         runner.answerDialog(run.dialogName,
                             [this, run](UiModalDialog& dialog) { return play(dialog, run); });
     }

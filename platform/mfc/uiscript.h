@@ -16,6 +16,8 @@
 //   resize 640 480                  the dialog's new size
 //   picture "after-drag"            a picture of the dialog now (when pictures are wanted)
 //   end                             the dialog's steps end (optional)
+//   box "Save changes?" no          answers the next message box with that text (ok, cancel,
+//                                   yes, no, abort, retry, ignore); allowed anywhere
 //
 // A dialog that is opened again plays the next "dialog" block of its name. A step that names
 // a control, cell or item that does not exist fails the run: the dialog is cancelled and
@@ -33,14 +35,24 @@ struct UiDialogRun {
     std::vector<UiAction> actions;
 };
 
+struct UiBoxAnswer {
+    CString text;
+    int answer;
+};
+
+struct UiScript {
+    std::vector<UiDialogRun> runs;
+    std::vector<UiBoxAnswer> boxes;
+};
+
 // False with a message naming the line when the text is not a script.
-bool parseDialogScript(const CString& text, std::vector<UiDialogRun>& runs, CString& error);
+bool parseDialogScript(const CString& text, UiScript& script, CString& error);
 
 // Plays dialog scripts through a scripted runner and keeps what went wrong.
 class UiScriptSession {
 public:
-    // Registers every run with the runner, in order.
-    void install(ScriptedUiRunner& runner, const std::vector<UiDialogRun>& runs);
+    // Registers every run and box answer with the runner, in order.
+    void install(ScriptedUiRunner& runner, const UiScript& script);
     // Pictures are written to folder/<dialog name>-<picture name>.svg; without a folder
     // the picture steps are skipped.
     void setPictureFolder(const CString& folder) { m_pictureFolder = folder; }

@@ -144,6 +144,7 @@ INT_PTR ScriptedUiRunner::modalDialog(UiModalDialog& dialog) {
     DialogStep step;
     bool scripted = take(m_dialogs, name, step);
     INT_PTR result = scripted ? step(dialog) : IDCANCEL;
+    dialog.endedWith(result); // a dialog its steps closed ended with its own code
     CString answer;
     answer.Format(L"%lld", static_cast<long long>(result));
     if (result == IDOK || result == IDCANCEL) {

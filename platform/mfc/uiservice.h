@@ -70,6 +70,8 @@ public:
     virtual ~UiModalDialog() = default;
     // The dialog's template name, by which scripts know it.
     virtual CString dialogName() const = 0;
+    // True with the end code once the dialog has ended (by its own handlers).
+    virtual bool endedWith(INT_PTR&) const { return false; }
 };
 
 class UiRunner {

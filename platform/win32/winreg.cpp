@@ -500,38 +500,59 @@ BOOL WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) {
 }
 
 CString GetProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue) {
-    HKEY key = nullptr;
-    CString fallback = defaultValue ? defaultValue : L"";
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKey(section), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return fallback;
+    CString value;
+    if (registryReadString(HKEY_CURRENT_USER, profileKey(section), entry, value) != ERROR_SUCCESS) {
+        return defaultValue ? defaultValue : L"";
     }
-    DWORD type = 0, size = 0;
-    LONG status = RegQueryValueEx(key, entry, nullptr, &type, nullptr, &size);
-    std::vector<BYTE> buffer(size + sizeof(wchar_t), 0);
-    if (status == ERROR_SUCCESS && type == REG_SZ) {
-        status = RegQueryValueEx(key, entry, nullptr, &type, buffer.data(), &size);
-    }
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ) {
-        return fallback;
-    }
-    return CString(reinterpret_cast<const wchar_t*>(buffer.data()));
+    return value;
 }
 
 BOOL WriteProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* value) {
+    if (value) {
+        return registryWriteString(HKEY_CURRENT_USER, profileKey(section), entry, value, true) ==
+               ERROR_SUCCESS;
+    }
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, profileKey(section), 0, nullptr, 0, KEY_WRITE, nullptr,
-                       &key, nullptr) != ERROR_SUCCESS) {
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKey(section), 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
         return FALSE;
     }
-    LONG status;
-    if (!value) {
-        status = RegDeleteValue(key, entry);
-    } else {
-        CString text(value);
-        status = RegSetValueEx(key, entry, 0, REG_SZ, reinterpret_cast<LPCBYTE>(text.GetString()),
-                               static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t)));
-    }
+    LONG status = RegDeleteValue(key, entry);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
+}
+
+LONG registryReadString(HKEY root, const wchar_t* subKey, const wchar_t* name, CString& value) {
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyEx(root, subKey, 0, KEY_READ, &key);
+    if (status != ERROR_SUCCESS) {
+        return status;
+    }
+    DWORD type = 0, size = 0;
+    status = RegQueryValueEx(key, name, nullptr, &type, nullptr, &size);
+    std::vector<BYTE> buffer(size + sizeof(wchar_t), 0);
+    if (status == ERROR_SUCCESS && type == REG_SZ) {
+        status = RegQueryValueEx(key, name, nullptr, &type, buffer.data(), &size);
+    }
+    RegCloseKey(key);
+    if (status == ERROR_SUCCESS && type != REG_SZ) {
+        status = ERROR_FILE_NOT_FOUND;
+    }
+    if (status == ERROR_SUCCESS) {
+        value = reinterpret_cast<const wchar_t*>(buffer.data());
+    }
+    return status;
+}
+
+LONG registryWriteString(HKEY root, const wchar_t* subKey, const wchar_t* name, const CString& value,
+                         bool create) {
+    HKEY key = nullptr;
+    LONG status = create ? RegCreateKeyEx(root, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+                         : RegOpenKeyEx(root, subKey, 0, KEY_WRITE, &key);
+    if (status != ERROR_SUCCESS) {
+        return status;
+    }
+    status = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<LPCBYTE>(value.GetString()),
+                           static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status;
 }

@@ -61,6 +61,13 @@ LONG RegQueryValueEx(HKEY key, const wchar_t* name, LPDWORD reserved, LPDWORD ty
 LONG RegDeleteValue(HKEY key, const wchar_t* name);
 LONG RegCloseKey(HKEY key);
 
+// A REG_SZ value of key\subKey read or written in one call (the key opened and closed
+// around it; written keys are created when create is true). Answers the Win32 code; a value
+// of another type reads as ERROR_FILE_NOT_FOUND.
+LONG registryReadString(HKEY key, const wchar_t* subKey, const wchar_t* name, CString& value);
+LONG registryWriteString(HKEY key, const wchar_t* subKey, const wchar_t* name, const CString& value,
+                         bool create);
+
 // The file behind the registry; an empty path goes back to the default file. The tree is
 // read again from the new file.
 void registrySetFile(const CString& path);
@@ -76,3 +83,8 @@ BOOL WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value);
 CString GetProfileString(const wchar_t* section, const wchar_t* entry,
                          const wchar_t* defaultValue = L"");
 BOOL WriteProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* value);
+
+// Keeps dialog positions in the registry, under
+// HKEY_CURRENT_USER\Software\Velloran Software\Dialogs, one REG_SZ value per dialog name
+// ("qv_hvac:Options" = "left,top,right,bottom" in screen coordinates).
+void installRegistryDialogPositions();
