@@ -1055,9 +1055,10 @@ void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col
         if (m_tree.TreeHasChildren(row)) {
             CRect box(boxRight - 11, full.CenterPoint().y - 4, boxRight - 2, full.CenterPoint().y + 5);
             picture.rect(box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
-            picture.line(CPoint(box.left + 2, box.top + 4), CPoint(box.right - 2, box.top + 4), text);
+            COLORREF mark = GetSysColor(COLOR_WINDOWTEXT); // on the box's own white
+            picture.line(CPoint(box.left + 2, box.top + 4), CPoint(box.right - 2, box.top + 4), mark);
             if (tree->collapsed()) {
-                picture.line(CPoint(box.left + 4, box.top + 2), CPoint(box.left + 4, box.bottom - 2), text);
+                picture.line(CPoint(box.left + 4, box.top + 2), CPoint(box.left + 4, box.bottom - 2), mark);
             }
         }
         textBox.left = boxRight + 1;

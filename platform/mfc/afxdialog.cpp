@@ -3,6 +3,7 @@
 #include "mfc/uiaction.h"
 #include "mfc/uipicture.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -365,16 +366,20 @@ CWnd* CDialog::controlNamed(const CString& name) const {
 
 bool CDialog::performStep(const UiAction& action, CString& error) {
     if (action.verb == L"key") {
-        if (action.arguments.empty()) {
-            error = L"\"key\" needs enter or esc";
+        static const struct {
+            const wchar_t* name;
+            int key;
+            bool ctrl;
+        } kKeys[] = {{L"enter", VK_RETURN, false}, {L"esc", VK_ESCAPE, false},   {L"delete", VK_DELETE, false},
+                     {L"f2", VK_F2, false},        {L"ctrl+c", 'C', true},       {L"ctrl+v", 'V', true}};
+        CString name = action.arguments.empty() ? CString() : action.arguments[0];
+        const auto* known = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                         [&](const auto& k) { return name == k.name; });
+        if (known == std::end(kKeys)) {
+            error = L"unknown key \"" + name + L"\" (enter, esc, delete, f2, ctrl+c, ctrl+v)";
             return false;
         }
-        CString key = action.arguments[0];
-        if (key != L"enter" && key != L"esc") {
-            error = L"unknown key \"" + key + L"\" (enter or esc)";
-            return false;
-        }
-        // A control with the focus that edits in place takes the key first.
+        // A control with the focus that edits in place takes Enter and Esc first.
         CWnd* focus = GetFocus();
         for (CWnd* w = focus; w && w != this; w = w->GetParent()) {
             CString ignored;
@@ -382,7 +387,17 @@ bool CDialog::performStep(const UiAction& action, CString& error) {
                 return true;
             }
         }
-        SendMessage(WM_COMMAND, MAKEWPARAM(key == L"enter" ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        if (known->key == VK_RETURN || known->key == VK_ESCAPE) {
+            SendMessage(WM_COMMAND, MAKEWPARAM(known->key == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+            return true;
+        }
+        if (!focus || focus == this) {
+            error = L"no control has the focus for the key " + name;
+            return false;
+        }
+        uiSetKeyDown(VK_CONTROL, known->ctrl || action.ctrl);
+        focus->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(known->key));
+        uiSetKeyDown(VK_CONTROL, action.ctrl);
         return true;
     }
     if (action.verb == L"resize") {

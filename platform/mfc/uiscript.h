@@ -13,6 +13,7 @@
 //   click IDC_TREE "Zone 1>Room A" [ctrl] [shift]   a tree item by its path of texts
 //   drag IDC_TREE "Zone 1>Room A" "Zone 2"         press on an item, drag, release on another
 //   key enter | key esc             the key goes to the control with the focus, else the dialog
+//   key delete | f2 | ctrl+c | ctrl+v   a key to the control with the focus
 //   resize 640 480                  the dialog's new size
 //   picture "after-drag"            a picture of the dialog now (when pictures are wanted)
 //   end                             the dialog's steps end (optional)
