@@ -452,7 +452,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
                 where = TVHT_ONITEMLABEL;
             } else if (m_normalImages && point.x >= text.left - kTreeIconSize - 2) {
                 where = TVHT_ONITEMICON;
-            } else if (point.x >= buttonLeft && m_items.at(id).firstChild) {
+            } else if (point.x >= buttonLeft) {
                 where = TVHT_ONITEMBUTTON;
             } else {
                 where = TVHT_ONITEMINDENT;
