@@ -3,6 +3,7 @@
 #include "database/projectTemplate.h"
 #include "host/hostSession.h"
 #include "mfc/wformat.h"
+#include "win32/winreg.h"
 
 #include <cstdio>
 #include <iostream>
@@ -30,17 +31,31 @@ const char* const kUsage =
     "              template before anything else; refused when DIR already holds a\n"
     "              project database. Given without drawings or other options, cadhost\n"
     "              exits after it without starting the host\n"
+    "  --ui SCRIPT dialogs and message boxes are answered from the dialog script SCRIPT\n"
+    "              (the steps a person takes in each dialog, by dialog name; see\n"
+    "              README.md). Without one every dialog is cancelled and every box gets\n"
+    "              its default answer; each question and answer is printed\n"
+    "  --ui-pictures DIR\n"
+    "              write the pictures (SVG) that the script's \"picture\" steps ask for\n"
+    "              into DIR, one per step, named after the dialog and the picture\n"
+    "  --registry FILE\n"
+    "              keep the per-user registry in FILE instead of\n"
+    "              $XDG_CONFIG_HOME/velloran/registry.txt (~/.config when unset)\n"
     "  --help      this text\n"
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
     "output. The exit status is 0 when every file and expression ran without a LISP error\n"
-    "and every drawing could be opened and every project database created, 1 otherwise;\n"
+    "and every drawing could be opened, every project database created and every dialog\n"
+    "script step played, 1 otherwise;\n"
     "2 for a wrong command line.\n";
 
 struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
+    std::string dialogScript;
+    std::string pictureFolder;
+    std::string registryFile;
     bool interactive = false;
 };
 
@@ -82,6 +97,16 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "--ui" || arg == "--ui-pictures" || arg == "--registry") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs " << (arg == "--ui-pictures" ? "a folder" : "a file")
+                          << "\n";
+                return false;
+            }
+            std::string& target = arg == "--ui"            ? options.dialogScript
+                                  : arg == "--ui-pictures" ? options.pictureFolder
+                                                           : options.registryFile;
+            target = argv[++i];
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -113,7 +138,20 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
+    if (!options.registryFile.empty()) {
+        registrySetFile(CString(qvfmt::widen(options.registryFile)));
+    }
     HostSession session;
+    if (!options.dialogScript.empty()) {
+        std::string error;
+        if (!session.useDialogScript(options.dialogScript, error)) {
+            std::cerr << "cadhost: " << error << "\n";
+            return 2;
+        }
+    }
+    if (!options.pictureFolder.empty()) {
+        session.setPictureFolder(options.pictureFolder);
+    }
     ok = session.start() && ok;
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
@@ -123,5 +161,6 @@ int main(int argc, char** argv) {
         session.interactive(std::cin);
     }
     session.stop();
+    ok = session.dialogScriptOk() && ok;
     return ok ? 0 : 1;
 }

@@ -6,9 +6,11 @@
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
+#include "win32/winreg.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -31,11 +33,41 @@ HostSession::~HostSession() { stop(); }
 bool HostSession::start() {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
+    installRegistryDialogPositions();
+    defaultUiRunner().setLogListener([](const ScriptedUiRunner::LogEntry& entry) {
+        acutPrintf(L"\n[ui] %ls", entry.line().GetString());
+    });
+    m_dialogs.setReporter([](const CString& failure) {
+        acutPrintf(L"\n[ui] dialog script failed: %ls", failure.GetString());
+    });
     if (!acrxLoadModule(kHvacModule, false, false)) {
         acutPrintf(L"\nCannot load the module %ls.", kHvacModule);
         return false;
     }
     return true;
+}
+
+bool HostSession::useDialogScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the dialog script " + path;
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    UiScript script;
+    CString problem;
+    if (!parseDialogScript(CString(qvfmt::widen(bytes)), script, problem)) {
+        error = path + ": " + qvfmt::narrow(problem.str());
+        return false;
+    }
+    m_dialogs.install(defaultUiRunner(), script);
+    return true;
+}
+
+void HostSession::setPictureFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    m_dialogs.setPictureFolder(CString(qvfmt::widen(folder)));
 }
 
 // Output of each step starts on a line of its own.
@@ -112,6 +144,7 @@ void HostSession::stop() {
         manager->closeAllDocuments();
     }
     acrxUnloadAllModules();
+    defaultUiRunner().setLogListener(nullptr);
     startLine();
     HostTranscript::instance().setEcho(nullptr);
 }

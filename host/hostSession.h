@@ -2,6 +2,8 @@
 // LISP run in them, with the command line echoed to standard output.
 #pragma once
 
+#include "mfc/uiscript.h"
+
 #include <istream>
 #include <string>
 #include <vector>
@@ -18,8 +20,16 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Echoes the command line, loads the module. False when the module could not be loaded.
+    // Echoes the command line (with every question the UI runner is asked), keeps dialog
+    // positions in the registry, loads the module. False when the module could not be loaded.
     bool start();
+    // Dialogs and message boxes are answered from the script in the file (cadhost --ui).
+    // False with the reason when the file cannot be read or is not a script.
+    bool useDialogScript(const std::string& path, std::string& error);
+    // Pictures that the script's steps ask for go to the folder (cadhost --ui-pictures).
+    void setPictureFolder(const std::string& folder);
+    // False when a step of the dialog script failed.
+    bool dialogScriptOk() const { return m_dialogs.failures().empty(); }
     // Opens or creates each drawing (one new unnamed drawing when there are none).
     bool openDrawings(const std::vector<std::string>& paths);
     // False when the step ended in a LISP error.
@@ -32,4 +42,5 @@ private:
     void startLine();
 
     bool m_started = false;
+    UiScriptSession m_dialogs;
 };
