@@ -1,5 +1,6 @@
 #include "mfc/afxwin.h"
 
+#include "mfc/afxctl.h"
 #include "mfc/uiaction.h"
 #include "mfc/uipicture.h"
 
@@ -493,6 +494,10 @@ bool CWnd::PerformAction(const UiAction& action, CString& error) {
 }
 
 void CWnd::DrawPicture(UiPicture& picture, CPoint origin) const {
+    if (m_control) {
+        m_control->draw(picture, CRect(origin, m_rect.Size()));
+        return;
+    }
     picture.rect(CRect(origin, m_rect.Size()), CLR_DEFAULT, GetSysColor(COLOR_BTNSHADOW));
     drawChildren(picture, origin);
 }

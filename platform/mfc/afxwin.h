@@ -113,6 +113,9 @@ inline int GET_Y_LPARAM(LPARAM value) { return static_cast<int16_t>((value >> 16
 
 class UiPicture;
 struct UiAction;
+class UiActiveXControl;
+typedef LONG DISPID;
+typedef unsigned short VARTYPE;
 
 class CWnd : public CObject {
     DECLARE_DYNCREATE(CWnd)
@@ -201,6 +204,15 @@ public:
     void onCommand(UINT id, UINT code, CommandHandler handler);
     void onNotify(UINT id, int code, NotifyHandler handler);
 
+    // An ActiveX control in this window (see mfc/afxctl.h): false when no control is
+    // registered under the class id.
+    BOOL CreateControl(const wchar_t* classId, const wchar_t* windowName, DWORD style, const RECT& rect,
+                       CWnd* parent, UINT id);
+    void GetProperty(DISPID id, VARTYPE type, void* value) const;
+    void SetProperty(DISPID id, VARTYPE type, ...);
+    void InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result, const BYTE* parameterTypes, ...);
+    UiActiveXControl* activeXControl() const { return m_control.get(); }
+
     // A person's action on this control, from a dialog script: false with the reason when
     // the action does not fit the control (the default knows none).
     virtual bool PerformAction(const UiAction& action, CString& error);
@@ -257,6 +269,7 @@ private:
     WPARAM m_wParam = 0;
     LPARAM m_lParam = 0;
     bool m_destroying = false;
+    std::unique_ptr<UiActiveXControl> m_control;
 };
 
 // Mouse and keyboard state as the program reads it. A runner sets it while it plays a
