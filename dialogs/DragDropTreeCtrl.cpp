@@ -106,7 +106,8 @@ void CDragDropTreeCtrl::OnLButtonDown(UINT, CPoint point) {
         return;
     }
     hAnchorItem = item;
-    if (vecSelection.size() > 1 && std::find(vecSelection.begin(), vecSelection.end(), item) != vecSelection.end()) {
+    if (vecSelection.size() > 1 &&
+        std::find(vecSelection.begin(), vecSelection.end(), item) != vecSelection.end()) {
         return; // the group stays for a drag; the button-up reduces it
     }
     ClearSelection();

@@ -16,8 +16,9 @@ CGridCtrl::~CGridCtrl() {
 }
 
 UINT CGridCtrl::columnType(int col) const {
-    return col >= 0 && col < static_cast<int>(m_columnTypes.size()) ? m_columnTypes[static_cast<size_t>(col)]
-                                                                   : kColumnPlain;
+    return col >= 0 && col < static_cast<int>(m_columnTypes.size())
+               ? m_columnTypes[static_cast<size_t>(col)]
+               : kColumnPlain;
 }
 
 void CGridCtrl::setColumnType(int col, UINT type) {
@@ -92,8 +93,8 @@ CGridCellBase* CGridCtrl::CreateCell(int row, int col) {
         return cell;
     }
     if (type == kColumnCheck) {
-        static_cast<CGridBtnCell*>(cell)->SetupBtns(0, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT, 0, 0,
-                                                    FALSE, L"");
+        static_cast<CGridBtnCell*>(cell)->SetupBtns(0, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT, 0,
+                                                    0, FALSE, L"");
     } else if (type == kColumnFormatted) {
         static_cast<CGridBtnCell*>(cell)->SetupBtns(0, DFC_BUTTON, DFCS_BUTTONPUSH, 0, 0, FALSE,
                                                     m_formatTexts[static_cast<size_t>(col)]);
@@ -138,7 +139,8 @@ CString CGridCtrl::GetItemTextImpl(int row, int col) const {
     UINT type = typedRow(row) ? columnType(col) : kColumnPlain;
     if (type == kColumnCheck) {
         auto* button = dynamic_cast<CGridBtnCellBase*>(cell);
-        return button && (button->GetDrawCtlState(0) & DFCS_CHECKED) ? CString(L"-1") : CString(L"0");
+        return button && (button->GetDrawCtlState(0) & DFCS_CHECKED) ? CString(L"-1")
+                                                                     : CString(L"0");
     }
     if (type == kColumnFormatted) {
         return m_formatTexts[static_cast<size_t>(col)];
@@ -210,7 +212,9 @@ void CGridCtrl::SortNumericItems(int col, BOOL ascending) {
     if (col < 0 || col >= GetColumnCount()) {
         return;
     }
-    auto number = [this, col](int row) { return std::wcstol(GetItemTextImpl(row, col), nullptr, 10); };
+    auto number = [this, col](int row) {
+        return std::wcstol(GetItemTextImpl(row, col), nullptr, 10);
+    };
     for (int i = GetFixedRowCount(); i < GetRowCount(); ++i) {
         for (int j = GetRowCount() - 1; j > i; --j) {
             long a = number(j - 1), b = number(j);
@@ -396,7 +400,8 @@ int CGridCtrl::GetComboCellValue(int row, int col) const {
     return -1;
 }
 
-CGridCellCombo* CGridCtrl::SetComboCellFromList(int row, int col, const CString& list, bool editable) {
+CGridCellCombo* CGridCtrl::SetComboCellFromList(int row, int col, const CString& list,
+                                                bool editable) {
     if (!SetCellType(row, col, RUNTIME_CLASS(CGridCellCombo))) {
         return nullptr;
     }
@@ -436,7 +441,8 @@ CGridCellCombo* CGridCtrl::SetComboCellWithValues(int row, int col, CStringArray
     return combo;
 }
 
-void CGridCtrl::GetComboCellLists(int row, int col, CStringArray& options, CArray<int, int>& values) const {
+void CGridCtrl::GetComboCellLists(int row, int col, CStringArray& options,
+                                  CArray<int, int>& values) const {
     if (auto* combo = dynamic_cast<CGridCellCombo*>(GetCell(row, col))) {
         combo->GetOptionsAndValues(options, values);
     } else {
@@ -482,7 +488,8 @@ void CGridCtrl::BackupCellText(int row, int col) {
 }
 
 void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
-    if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow || minCol > maxCol) {
+    if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow ||
+        minCol > maxCol) {
         return;
     }
     for (int row = minRow; row <= maxRow; ++row) {
@@ -503,7 +510,8 @@ void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
 }
 
 void CGridCtrl::UnMergeCells(int minRow, int minCol, int maxRow, int maxCol) {
-    if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow || minCol > maxCol) {
+    if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow ||
+        minCol > maxCol) {
         return;
     }
     for (int row = minRow; row <= maxRow; ++row) {
@@ -517,8 +525,10 @@ void CGridCtrl::UnMergeCells(int minRow, int minCol, int maxRow, int maxCol) {
                 continue;
             }
             // Bottom-right first, so that the owner, whose range is read at each step, goes last.
-            for (int r = cell->GetMergeRange().GetMaxRow(); r >= cell->GetMergeRange().GetMinRow(); --r) {
-                for (int c = cell->GetMergeRange().GetMaxCol(); c >= cell->GetMergeRange().GetMinCol(); --c) {
+            for (int r = cell->GetMergeRange().GetMaxRow(); r >= cell->GetMergeRange().GetMinRow();
+                 --r) {
+                for (int c = cell->GetMergeRange().GetMaxCol();
+                     c >= cell->GetMergeRange().GetMinCol(); --c) {
                     if (CGridCellBase* covered = GetCell(r, c)) {
                         covered->ResetMerge();
                     }
@@ -687,7 +697,8 @@ bool CGridCtrl::measuredInAutoSize(int row, int col) const {
     }
     if (cell->IsMergeWithOthers()) {
         CGridCellBase* owner = GetCell(cell->GetMergeCellID().row, cell->GetMergeCellID().col);
-        return owner && owner->GetMergeRange().GetMinCol() == col && owner->GetMergeRange().GetMaxCol() == col;
+        return owner && owner->GetMergeRange().GetMinCol() == col &&
+               owner->GetMergeRange().GetMaxCol() == col;
     }
     return true;
 }
@@ -721,7 +732,8 @@ std::vector<int> CGridCtrl::GetLayout() const {
 
 BOOL CGridCtrl::SetLayout(const std::vector<int>& layout) {
     int n = GetColumnCount();
-    if (layout.size() != static_cast<size_t>(3 * n + 2) || layout[0] != kGridLayoutMarker || layout[1] != n) {
+    if (layout.size() != static_cast<size_t>(3 * n + 2) || layout[0] != kGridLayoutMarker ||
+        layout[1] != n) {
         return FALSE;
     }
     for (int col = 0; col < n; ++col) {

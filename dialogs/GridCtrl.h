@@ -48,7 +48,9 @@ public:
     BOOL ResetCellType(int row, int col);
 
     // Typed text.
-    BOOL SetItemText(int row, int col, const wchar_t* text) override { return SetItemTextImpl(row, col, text); }
+    BOOL SetItemText(int row, int col, const wchar_t* text) override {
+        return SetItemTextImpl(row, col, text);
+    }
     CString GetItemText(int row, int col) const override { return GetItemTextImpl(row, col); }
     BOOL SetItemTextImpl(int row, int col, const wchar_t* text);
     CString GetItemTextImpl(int row, int col) const;

@@ -13,8 +13,8 @@ CString CSlide::GetClsid() {
     return kSlideViewerClassId;
 }
 
-BOOL CSlide::Create(const wchar_t*, const wchar_t* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                    UINT id, void*) {
+BOOL CSlide::Create(const wchar_t*, const wchar_t* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, void*) {
     return CreateControl(GetClsid(), windowName, style, rect, parent, id);
 }
 

@@ -31,8 +31,9 @@ CString firstFileIn(const CString& folder, const wchar_t* pattern) {
 // Runs a picker's file dialog; the chosen title after OK, the remembered text otherwise.
 CString pickFileTitle(const wchar_t* extension, const CString& initialName, DWORD flags,
                       const wchar_t* filter, CWnd* parent) {
-    auto* dialog = new CFileDialog(TRUE, extension, initialName.IsEmpty() ? nullptr : initialName.GetString(),
-                                   flags, filter, parent);
+    auto* dialog =
+        new CFileDialog(TRUE, extension, initialName.IsEmpty() ? nullptr : initialName.GetString(),
+                        flags, filter, parent);
     CString result = rememberedText;
     if (checkDialogCreated(static_cast<int>(dialog->DoModal())) == IDOK) {
         result = dialog->GetFileTitle();
@@ -43,7 +44,8 @@ CString pickFileTitle(const wchar_t* extension, const CString& initialName, DWOR
 
 } // namespace
 
-int addGridRow(CGridCtrl* grid, const CString& name, int nameCol, int keyCol, bool edit, int* before) {
+int addGridRow(CGridCtrl* grid, const CString& name, int nameCol, int keyCol, bool edit,
+               int* before) {
     grid->SetRedraw(FALSE);
     int row;
     if (!before) {
@@ -83,8 +85,8 @@ int addGridRow(CGridCtrl* grid, const CString& name, int nameCol, int keyCol, bo
     return row;
 }
 
-int addOptionRow(CGridCtrl* grid, const CString& label, const CString& key, bool numeric, bool yesNo,
-                 BYTE level) {
+int addOptionRow(CGridCtrl* grid, const CString& label, const CString& key, bool numeric,
+                 bool yesNo, BYTE level) {
     int row = appendTreeRow(grid, level);
     grid->SetItemText(row, 0, label);
     grid->SetItemText(row, 2, key);
@@ -230,7 +232,8 @@ void browseForSlide(CGridCtrl* grid, int row, int col, const CString& picked, co
     grid->SetItemText(row, col, result);
 }
 
-CString browseForFile(const CString& title, const CString& filter, const CString& initialFolder, CWnd* parent) {
+CString browseForFile(const CString& title, const CString& filter, const CString& initialFolder,
+                      CWnd* parent) {
     CFileDialog dialog(TRUE, nullptr, nullptr, 0, filter, parent);
     dialog.m_ofn.lpstrTitle = title;
     if (!initialFolder.IsEmpty()) {

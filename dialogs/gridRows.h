@@ -8,9 +8,10 @@
 
 class CWnd;
 
-int addGridRow(CGridCtrl* grid, const CString& name, int nameCol, int keyCol, bool edit, int* before);
-int addOptionRow(CGridCtrl* grid, const CString& label, const CString& key, bool numeric, bool yesNo,
-                 BYTE level);
+int addGridRow(CGridCtrl* grid, const CString& name, int nameCol, int keyCol, bool edit,
+               int* before);
+int addOptionRow(CGridCtrl* grid, const CString& label, const CString& key, bool numeric,
+                 bool yesNo, BYTE level);
 int addSectionRow(CGridCtrl* grid, const CString& label);
 int addSubSectionRow(CGridCtrl* grid, const CString& label);
 void setComboChoices(CGridCtrl* grid, int row, bool editable, CStringArray& choices);

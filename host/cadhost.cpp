@@ -99,8 +99,8 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             options.newProjects.push_back(argv[++i]);
         } else if (arg == "--ui" || arg == "--ui-pictures" || arg == "--registry") {
             if (i + 1 >= argc) {
-                std::cerr << "cadhost: " << arg << " needs " << (arg == "--ui-pictures" ? "a folder" : "a file")
-                          << "\n";
+                std::cerr << "cadhost: " << arg << " needs "
+                          << (arg == "--ui-pictures" ? "a folder" : "a file") << "\n";
                 return false;
             }
             std::string& target = arg == "--ui"            ? options.dialogScript

@@ -28,7 +28,9 @@ void echo(const std::wstring& text) {
 
 } // namespace
 
-HostSession::~HostSession() { stop(); }
+HostSession::~HostSession() {
+    stop();
+}
 
 bool HostSession::start() {
     HostTranscript::instance().setEcho(echo);
@@ -102,8 +104,7 @@ bool HostSession::openDrawings(const std::vector<std::string>& paths) {
 bool HostSession::run(const Step& step) {
     startLine();
     std::wstring text = qvfmt::widen(step.text);
-    LispOutcome outcome =
-        step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
+    LispOutcome outcome = step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
     if (outcome.ok && step.kind == Step::kEvaluate) {
         startLine();
         acutPrintf(L"%ls\n", outcome.value.c_str());

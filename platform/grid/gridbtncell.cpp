@@ -24,7 +24,8 @@ BOOL CGridBtnCellBase::SetupBtns(int index, UINT drawControl, UINT drawState, in
 }
 
 UINT CGridBtnCellBase::GetDrawCtlState(int index) const {
-    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].drawState : 0;
+    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].drawState
+                                               : 0;
 }
 
 void CGridBtnCellBase::SetDrawCtlState(int index, UINT state) {
@@ -34,11 +35,13 @@ void CGridBtnCellBase::SetDrawCtlState(int index, UINT state) {
 }
 
 UINT CGridBtnCellBase::GetDrawCtl(int index) const {
-    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].drawControl : 0;
+    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].drawControl
+                                               : 0;
 }
 
 CString CGridBtnCellBase::GetBtnCaption(int index) const {
-    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].caption : CString();
+    return index >= 0 && index < buttonCount() ? m_buttons[static_cast<size_t>(index)].caption
+                                               : CString();
 }
 
 bool CGridBtnCellBase::OnClick(CPoint) {

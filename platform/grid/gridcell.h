@@ -99,7 +99,10 @@ public:
     // Ends an edit that is open: the editor reports its text to the grid and closes.
     virtual void EndEdit();
     // The editor has closed.
-    virtual void OnEndEdit() { m_editing = false; m_editor = nullptr; }
+    virtual void OnEndEdit() {
+        m_editing = false;
+        m_editor = nullptr;
+    }
     virtual CWnd* GetEditWnd() const { return m_editor; }
     // A click on the cell (after it took the focus); true when the cell handled it itself.
     virtual bool OnClick(CPoint) { return false; }

@@ -324,7 +324,8 @@ CGridCellBase* CGridCtrlBase::GetCell(int row, int col) const {
 }
 
 BOOL CGridCtrlBase::SetCellType(int row, int col, const CRuntimeClass* cellClass) {
-    if (!IsValid(row, col) || !cellClass || !cellClass->IsDerivedFrom(RUNTIME_CLASS(CGridCellBase))) {
+    if (!IsValid(row, col) || !cellClass ||
+        !cellClass->IsDerivedFrom(RUNTIME_CLASS(CGridCellBase))) {
         return FALSE;
     }
     auto* fresh = dynamic_cast<CGridCellBase*>(cellClass->CreateObject());
@@ -451,7 +452,8 @@ const LOGFONT* CGridCtrlBase::GetItemFont(int row, int col) const {
 void CGridCtrlBase::SetModified(BOOL modified, int row, int col) {
     if (row >= 0 && col >= 0) {
         if (CGridCellBase* cell = GetCell(row, col)) {
-            cell->SetState(modified ? cell->GetState() | GVIS_MODIFIED : cell->GetState() & ~GVIS_MODIFIED);
+            cell->SetState(modified ? cell->GetState() | GVIS_MODIFIED
+                                    : cell->GetState() & ~GVIS_MODIFIED);
         }
     }
     if (modified || row < 0) {
@@ -802,7 +804,9 @@ void CGridCtrlBase::ClearCells(const CCellRange& range) {
 }
 
 void CGridCtrlBase::CopySelection() {
-    CCellRange range = m_selection.IsValid() ? m_selection : CCellRange(m_focus.row, m_focus.col, m_focus.row, m_focus.col);
+    CCellRange range = m_selection.IsValid()
+                           ? m_selection
+                           : CCellRange(m_focus.row, m_focus.col, m_focus.row, m_focus.col);
     if (!range.IsValid()) {
         return;
     }
@@ -821,7 +825,8 @@ void CGridCtrlBase::CopySelection() {
 }
 
 void CGridCtrlBase::Paste() {
-    CCellID start = m_selection.IsValid() ? CCellID(m_selection.GetMinRow(), m_selection.GetMinCol()) : m_focus;
+    CCellID start =
+        m_selection.IsValid() ? CCellID(m_selection.GetMinRow(), m_selection.GetMinCol()) : m_focus;
     if (!IsValid(start)) {
         return;
     }
@@ -837,7 +842,8 @@ void CGridCtrlBase::Paste() {
         int col = start.col, itemStart = 0;
         while (itemStart <= line.GetLength() && col < m_columnCount) {
             int itemEnd = line.Find(L'\t', itemStart);
-            CString item = itemEnd < 0 ? line.Mid(itemStart) : line.Mid(itemStart, itemEnd - itemStart);
+            CString item =
+                itemEnd < 0 ? line.Mid(itemStart) : line.Mid(itemStart, itemEnd - itemStart);
             if (IsCellEditable(row, col)) {
                 BackupCellText(row, col);
                 if (SendMessageToParent(row, col, GVN_BEGINLABELEDIT) >= 0) {
@@ -923,8 +929,9 @@ void CGridCtrlBase::OnLButtonDblClk(UINT, CPoint point) {
 void CGridCtrlBase::OnKeyDown(UINT key, UINT, UINT) {
     bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (key == VK_DELETE) {
-        ClearCells(m_selection.IsValid() ? m_selection
-                                         : CCellRange(m_focus.row, m_focus.col, m_focus.row, m_focus.col));
+        ClearCells(m_selection.IsValid()
+                       ? m_selection
+                       : CCellRange(m_focus.row, m_focus.col, m_focus.row, m_focus.col));
     } else if (key == VK_F2 && IsValid(m_focus)) {
         OnEditCell(m_focus.row, m_focus.col, CPoint(-1, -1), key);
     } else if (ctrl && key == 'V') {
@@ -940,7 +947,8 @@ void CGridCtrlBase::OnChar(UINT ch, UINT, UINT) {
     }
 }
 
-bool CGridCtrlBase::cellFromAction(const UiAction& action, int& row, int& col, CString& error) const {
+bool CGridCtrlBase::cellFromAction(const UiAction& action, int& row, int& col,
+                                   CString& error) const {
     if (!action.intArgument(0, row) || !action.intArgument(1, col)) {
         error = L"\"" + action.verb + L" " + action.control + L"\" needs a row and a column";
         return false;
@@ -1053,12 +1061,15 @@ void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col
     if (auto* tree = dynamic_cast<CGridTreeCell*>(cell)) {
         int boxRight = full.left + tree->level() * kTreeLevelIndent;
         if (m_tree.TreeHasChildren(row)) {
-            CRect box(boxRight - 11, full.CenterPoint().y - 4, boxRight - 2, full.CenterPoint().y + 5);
+            CRect box(boxRight - 11, full.CenterPoint().y - 4, boxRight - 2,
+                      full.CenterPoint().y + 5);
             picture.rect(box, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
             COLORREF mark = GetSysColor(COLOR_WINDOWTEXT); // on the box's own white
-            picture.line(CPoint(box.left + 2, box.top + 4), CPoint(box.right - 2, box.top + 4), mark);
+            picture.line(CPoint(box.left + 2, box.top + 4), CPoint(box.right - 2, box.top + 4),
+                         mark);
             if (tree->collapsed()) {
-                picture.line(CPoint(box.left + 4, box.top + 2), CPoint(box.left + 4, box.bottom - 2), mark);
+                picture.line(CPoint(box.left + 4, box.top + 2),
+                             CPoint(box.left + 4, box.bottom - 2), mark);
             }
         }
         textBox.left = boxRight + 1;
@@ -1070,11 +1081,14 @@ void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col
             picture.rect(face, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW));
             picture.text(face, buttons->GetBtnCaption(0), text, false, true);
         } else {
-            CRect mark(full.left + 4, full.CenterPoint().y - 6, full.left + 16, full.CenterPoint().y + 6);
+            CRect mark(full.left + 4, full.CenterPoint().y - 6, full.left + 16,
+                       full.CenterPoint().y + 6);
             picture.rect(mark, GetSysColor(COLOR_WINDOW), text);
             if (state & DFCS_CHECKED) {
-                picture.line(CPoint(mark.left + 2, mark.top + 6), CPoint(mark.left + 5, mark.bottom - 3), text);
-                picture.line(CPoint(mark.left + 5, mark.bottom - 3), CPoint(mark.right - 2, mark.top + 2), text);
+                picture.line(CPoint(mark.left + 2, mark.top + 6),
+                             CPoint(mark.left + 5, mark.bottom - 3), text);
+                picture.line(CPoint(mark.left + 5, mark.bottom - 3),
+                             CPoint(mark.right - 2, mark.top + 2), text);
             }
         }
         return;
@@ -1084,16 +1098,17 @@ void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col
         picture.text(arrow, L"\u25be", GetSysColor(COLOR_GRAYTEXT), false, true);
         textBox.right = arrow.left;
     }
-    picture.text(intersect(textBox, CRect(shown.left, shown.top, shown.right, shown.bottom)), cell->GetText(),
-                 text, bold, fixed);
+    picture.text(intersect(textBox, CRect(shown.left, shown.top, shown.right, shown.bottom)),
+                 cell->GetText(), text, bold, fixed);
     if (cell->GetState() & GVIS_FOCUSED) {
-        picture.rect(CRect(shown.left + 1, shown.top + 1, shown.right - 1, shown.bottom - 1), CLR_DEFAULT,
-                     GetSysColor(COLOR_WINDOWTEXT));
+        picture.rect(CRect(shown.left + 1, shown.top + 1, shown.right - 1, shown.bottom - 1),
+                     CLR_DEFAULT, GetSysColor(COLOR_WINDOWTEXT));
     }
 }
 
 void CGridCtrlBase::DrawPicture(UiPicture& picture, CPoint origin) const {
-    picture.rect(CRect(origin, m_rect.Size()), GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
+    picture.rect(CRect(origin, m_rect.Size()), GetSysColor(COLOR_WINDOW),
+                 GetSysColor(COLOR_BTNSHADOW));
     std::set<std::pair<int, int>> ownersDrawn;
     CRect client(0, 0, m_rect.Width(), m_rect.Height());
     for (int row = 0; row < GetRowCount(); ++row) {
@@ -1106,12 +1121,14 @@ void CGridCtrlBase::DrawPicture(UiPicture& picture, CPoint origin) const {
             }
             CGridCellBase* cell = GetCell(row, col);
             CRect own;
-            if (!cell || !CGridCtrlBase::GetCellRect(row, col, &own) || intersect(own, client).IsRectEmpty()) {
+            if (!cell || !CGridCtrlBase::GetCellRect(row, col, &own) ||
+                intersect(own, client).IsRectEmpty()) {
                 continue;
             }
             if (cell->IsMergeWithOthers() || cell->IsMerged()) {
                 // The owner draws for its whole merge, once, wherever part of it shows.
-                CCellID owner = cell->IsMergeWithOthers() ? cell->GetMergeCellID() : CCellID(row, col);
+                CCellID owner =
+                    cell->IsMergeWithOthers() ? cell->GetMergeCellID() : CCellID(row, col);
                 if (ownersDrawn.insert({owner.row, owner.col}).second) {
                     drawCell(picture, origin, owner.row, owner.col, row, col);
                 }

@@ -191,7 +191,8 @@ private:
     void deleteCell(CGridCellBase* cell);
     void refreshFixedStates();
     void changeCellText(int row, int col, const CString& text);
-    void drawCell(UiPicture& picture, CPoint origin, int row, int col, int drawRow, int drawCol) const;
+    void drawCell(UiPicture& picture, CPoint origin, int row, int col, int drawRow,
+                  int drawCol) const;
     bool cellFromAction(const UiAction& action, int& row, int& col, CString& error) const;
     void buryEditors();
 

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-CInPlaceEdit::CInPlaceEdit(CGridCellBase* cell, int row, int col, const CString& text, UINT firstChar)
+CInPlaceEdit::CInPlaceEdit(CGridCellBase* cell, int row, int col, const CString& text,
+                           UINT firstChar)
     : m_cell(cell), m_row(row), m_col(col), m_original(text) {
     m_className = L"Edit";
     // Editing started by a character replaces the text with it, as typing over a cell does.
@@ -83,7 +84,8 @@ void CInPlaceEdit::DrawPicture(UiPicture& picture, CPoint origin) const {
 CInPlaceListForGridCell::CInPlaceListForGridCell(CGridCellCombo* cell, int row, int col,
                                                  const CString& text,
                                                  const std::vector<CString>& options, DWORD style)
-    : CInPlaceEdit(cell, row, col, text, 0), m_owningCell(cell), m_options(options), m_style(style) {
+    : CInPlaceEdit(cell, row, col, text, 0), m_owningCell(cell), m_options(options),
+      m_style(style) {
     m_className = L"ComboBox";
 }
 
@@ -144,7 +146,8 @@ void CInPlaceListForGridCell::OnKillFocus(CWnd* next) {
 void CInPlaceListForGridCell::DrawPicture(UiPicture& picture, CPoint origin) const {
     CInPlaceEdit::DrawPicture(picture, origin);
     CRect list(origin.x, origin.y + m_rect.Height(), origin.x + m_rect.Width(),
-               origin.y + m_rect.Height() + static_cast<int>(m_options.size()) * kTextLineHeight + 2);
+               origin.y + m_rect.Height() + static_cast<int>(m_options.size()) * kTextLineHeight +
+                   2);
     picture.rect(list, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
     int top = list.top + 1;
     for (const CString& option : m_options) {
@@ -153,7 +156,8 @@ void CInPlaceListForGridCell::DrawPicture(UiPicture& picture, CPoint origin) con
         if (current) {
             picture.rect(row, GetSysColor(COLOR_HIGHLIGHT), CLR_DEFAULT);
         }
-        picture.text(row, option, current ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+        picture.text(row, option,
+                     current ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
         top += kTextLineHeight;
     }
 }

@@ -66,8 +66,8 @@ std::unique_ptr<UiActiveXControl> createActiveXControl(const CString& classId) {
     return it == controls().end() ? nullptr : it->second();
 }
 
-BOOL CWnd::CreateControl(const wchar_t* classId, const wchar_t* windowName, DWORD style, const RECT& rect,
-                         CWnd* parent, UINT id) {
+BOOL CWnd::CreateControl(const wchar_t* classId, const wchar_t* windowName, DWORD style,
+                         const RECT& rect, CWnd* parent, UINT id) {
     std::unique_ptr<UiActiveXControl> control = createActiveXControl(classId ? classId : L"");
     if (!control || !CWnd::Create(L"ActiveX", windowName, style, rect, parent, id)) {
         return FALSE; // no control registered under that class id
@@ -93,7 +93,8 @@ void CWnd::SetProperty(DISPID id, VARTYPE type, ...) {
     }
 }
 
-void CWnd::InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result, const BYTE* parameterTypes, ...) {
+void CWnd::InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result,
+                        const BYTE* parameterTypes, ...) {
     std::vector<UiDispatchValue> values;
     va_list arguments;
     va_start(arguments, parameterTypes);

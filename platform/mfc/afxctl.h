@@ -30,8 +30,8 @@ class UiPicture;
 // A value crossing the dispatch interface.
 struct UiDispatchValue {
     VARTYPE type = VT_EMPTY;
-    CString text;  // VT_BSTR
-    LONG number = 0; // VT_I4, VT_BOOL (0 or -1)
+    CString text;               // VT_BSTR
+    LONG number = 0;            // VT_I4, VT_BOOL (0 or -1)
     IUnknown* object = nullptr; // VT_UNKNOWN
 };
 
@@ -41,7 +41,8 @@ public:
     // False when the control has no such property or the type is not the property's.
     virtual bool getProperty(DISPID id, UiDispatchValue& value) const = 0;
     virtual bool setProperty(DISPID id, const UiDispatchValue& value) = 0;
-    virtual bool invoke(DISPID id, const std::vector<UiDispatchValue>& arguments, UiDispatchValue& result) = 0;
+    virtual bool invoke(DISPID id, const std::vector<UiDispatchValue>& arguments,
+                        UiDispatchValue& result) = 0;
     virtual void draw(UiPicture& picture, const CRect& box) const = 0;
 };
 

@@ -67,17 +67,21 @@ void CButton::DrawPicture(UiPicture& picture, CPoint origin) const {
         return;
     }
     if (isCheckBox()) {
-        CRect mark(r.left, r.top + (r.Height() - 12) / 2, r.left + 12, r.top + (r.Height() + 12) / 2);
+        CRect mark(r.left, r.top + (r.Height() - 12) / 2, r.left + 12,
+                   r.top + (r.Height() + 12) / 2);
         picture.rect(mark, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
         if (m_check == BST_CHECKED) {
-            picture.line(CPoint(mark.left + 2, mark.top + 6), CPoint(mark.left + 5, mark.bottom - 3), text);
-            picture.line(CPoint(mark.left + 5, mark.bottom - 3), CPoint(mark.right - 2, mark.top + 2), text);
+            picture.line(CPoint(mark.left + 2, mark.top + 6),
+                         CPoint(mark.left + 5, mark.bottom - 3), text);
+            picture.line(CPoint(mark.left + 5, mark.bottom - 3),
+                         CPoint(mark.right - 2, mark.top + 2), text);
         }
         picture.text(CRect(r.left + 16, r.top, r.right, r.bottom), m_text, text);
         return;
     }
     picture.rect(r, GetSysColor(COLOR_BTNFACE),
-                 kind == BS_DEFPUSHBUTTON ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
+                 kind == BS_DEFPUSHBUTTON ? GetSysColor(COLOR_HIGHLIGHT)
+                                          : GetSysColor(COLOR_BTNSHADOW));
     picture.text(r, m_text, text, false, true);
 }
 
@@ -267,7 +271,8 @@ bool CComboBox::PerformAction(const UiAction& action, CString& error) {
         }
         int index = FindStringExact(-1, action.arguments[0]);
         if (index == CB_ERR) {
-            error = L"the combo box " + action.control + L" has no entry \"" + action.arguments[0] + L"\"";
+            error = L"the combo box " + action.control + L" has no entry \"" + action.arguments[0] +
+                    L"\"";
             return false;
         }
         SetFocus();
@@ -293,11 +298,12 @@ bool CComboBox::PerformAction(const UiAction& action, CString& error) {
 void CComboBox::DrawPicture(UiPicture& picture, CPoint origin) const {
     CRect r = box(origin, CSize(m_rect.Width(), std::min<int>(m_rect.Height(), 22)));
     picture.rect(r, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
-    picture.text(CRect(r.left, r.top, r.right - 16, r.bottom), m_text, GetSysColor(COLOR_WINDOWTEXT));
+    picture.text(CRect(r.left, r.top, r.right - 16, r.bottom), m_text,
+                 GetSysColor(COLOR_WINDOWTEXT));
     picture.rect(CRect(r.right - 16, r.top, r.right, r.bottom), GetSysColor(COLOR_BTNFACE),
                  GetSysColor(COLOR_BTNSHADOW));
-    picture.text(CRect(r.right - 16, r.top, r.right, r.bottom), L"\u25be", GetSysColor(COLOR_BTNTEXT),
-                 false, true);
+    picture.text(CRect(r.right - 16, r.top, r.right, r.bottom), L"\u25be",
+                 GetSysColor(COLOR_BTNTEXT), false, true);
 }
 
 int CListBox::AddString(const wchar_t* text) {
@@ -382,7 +388,8 @@ bool CListBox::PerformAction(const UiAction& action, CString& error) {
     }
     int index = FindStringExact(-1, action.arguments[0]);
     if (index == LB_ERR) {
-        error = L"the list box " + action.control + L" has no entry \"" + action.arguments[0] + L"\"";
+        error =
+            L"the list box " + action.control + L" has no entry \"" + action.arguments[0] + L"\"";
         return false;
     }
     SetFocus();
@@ -398,7 +405,8 @@ void CListBox::DrawPicture(UiPicture& picture, CPoint origin) const {
     CRect r = box(origin, m_rect.Size());
     picture.rect(r, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
     int top = r.top + 1;
-    for (int i = 0; i < GetCount() && top + kTextLineHeight <= r.bottom; ++i, top += kTextLineHeight) {
+    for (int i = 0; i < GetCount() && top + kTextLineHeight <= r.bottom;
+         ++i, top += kTextLineHeight) {
         CRect row(r.left + 1, top, r.right - 1, top + kTextLineHeight);
         bool selected = i == m_selected;
         if (selected) {

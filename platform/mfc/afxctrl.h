@@ -89,7 +89,9 @@ public:
     int SetDroppedWidth(UINT width);
     BOOL GetDroppedState() const { return m_dropped; }
     void ShowDropDown(BOOL show = TRUE);
-    bool editable() const { return (m_style & 0x3) == CBS_DROPDOWN || (m_style & 0x3) == CBS_SIMPLE; }
+    bool editable() const {
+        return (m_style & 0x3) == CBS_DROPDOWN || (m_style & 0x3) == CBS_SIMPLE;
+    }
     bool PerformAction(const UiAction& action, CString& error) override;
     void DrawPicture(UiPicture& picture, CPoint origin) const override;
 

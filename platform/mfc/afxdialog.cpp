@@ -370,8 +370,9 @@ bool CDialog::performStep(const UiAction& action, CString& error) {
             const wchar_t* name;
             int key;
             bool ctrl;
-        } kKeys[] = {{L"enter", VK_RETURN, false}, {L"esc", VK_ESCAPE, false},   {L"delete", VK_DELETE, false},
-                     {L"f2", VK_F2, false},        {L"ctrl+c", 'C', true},       {L"ctrl+v", 'V', true}};
+        } kKeys[] = {{L"enter", VK_RETURN, false},  {L"esc", VK_ESCAPE, false},
+                     {L"delete", VK_DELETE, false}, {L"f2", VK_F2, false},
+                     {L"ctrl+c", 'C', true},        {L"ctrl+v", 'V', true}};
         CString name = action.arguments.empty() ? CString() : action.arguments[0];
         const auto* known = std::find_if(std::begin(kKeys), std::end(kKeys),
                                          [&](const auto& k) { return name == k.name; });
@@ -388,7 +389,8 @@ bool CDialog::performStep(const UiAction& action, CString& error) {
             }
         }
         if (known->key == VK_RETURN || known->key == VK_ESCAPE) {
-            SendMessage(WM_COMMAND, MAKEWPARAM(known->key == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+            SendMessage(WM_COMMAND,
+                        MAKEWPARAM(known->key == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
             return true;
         }
         if (!focus || focus == this) {
@@ -492,8 +494,7 @@ void CDialog::OnSize(UINT, int cx, int cy) {
 
 void CDialog::onResized(CSize, CSize) {}
 
-CAcUiDialog::CAcUiDialog(UINT templateId, CWnd* parent, HINSTANCE)
-    : CDialog(templateId, parent) {}
+CAcUiDialog::CAcUiDialog(UINT templateId, CWnd* parent, HINSTANCE) : CDialog(templateId, parent) {}
 
 CString CAcUiDialog::dialogName() const {
     return m_dialogName.IsEmpty() ? CDialog::dialogName() : m_dialogName;

@@ -48,17 +48,18 @@ bool wildcardMatch(const CString& pattern, const CString& name) {
     return matchFrom(pattern.GetString(), name.GetString());
 }
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defaultExtension, const wchar_t* fileName,
-                         DWORD flags, const wchar_t* filter, CWnd*)
-    : m_open(openFileDialog != FALSE), m_defaultExtension(defaultExtension),
-      m_fileName(fileName), m_filter(filter) {
+CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defaultExtension,
+                         const wchar_t* fileName, DWORD flags, const wchar_t* filter, CWnd*)
+    : m_open(openFileDialog != FALSE), m_defaultExtension(defaultExtension), m_fileName(fileName),
+      m_filter(filter) {
     m_ofn.Flags = flags;
 }
 
 INT_PTR CFileDialog::DoModal() {
     UiFileDialog question;
     question.open = m_open;
-    question.title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_open ? L"Open" : L"Save As");
+    question.title =
+        m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_open ? L"Open" : L"Save As");
     question.filter = m_filter;
     question.defaultExtension = m_defaultExtension;
     question.initialFolder = m_ofn.lpstrInitialDir;
@@ -101,7 +102,8 @@ BOOL CFileFind::FindFile(const wchar_t* pattern, DWORD) {
     m_folder = cut < 0 ? CString() : full.Left(cut + 1);
     CString namePattern = full.Mid(cut + 1);
     std::error_code error;
-    std::filesystem::path folder(m_folder.IsEmpty() ? std::string(".") : qvfmt::narrow(m_folder.str()));
+    std::filesystem::path folder(m_folder.IsEmpty() ? std::string(".")
+                                                    : qvfmt::narrow(m_folder.str()));
     std::vector<std::pair<CString, bool>> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         CString name(qvfmt::widen(entry.path().filename().string()));

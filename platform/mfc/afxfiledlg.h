@@ -27,7 +27,7 @@ public:
     // IDOK when a file was chosen, IDCANCEL otherwise.
     virtual INT_PTR DoModal();
     CString GetPathName() const { return m_path; }
-    CString GetFileName() const; // with extension
+    CString GetFileName() const;  // with extension
     CString GetFileTitle() const; // without
     CString GetFileExt() const;
     CString GetFolderPath() const;

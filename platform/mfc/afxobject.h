@@ -23,7 +23,9 @@ public:
     virtual ~CObject() = default;
     static const CRuntimeClass classCObject;
     virtual const CRuntimeClass* GetRuntimeClass() const { return &classCObject; }
-    BOOL IsKindOf(const CRuntimeClass* kind) const { return GetRuntimeClass()->IsDerivedFrom(kind); }
+    BOOL IsKindOf(const CRuntimeClass* kind) const {
+        return GetRuntimeClass()->IsDerivedFrom(kind);
+    }
 
 protected:
     CObject() = default;
@@ -43,15 +45,20 @@ inline BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
 #define RUNTIME_CLASS(name) (&name::class##name)
 // In the class: its record and the virtual that answers it; dynamic creation adds the
 // factory.
-#define DECLARE_DYNAMIC(name)                                                                 \
-public:                                                                                       \
-    static const CRuntimeClass class##name;                                                   \
-    const CRuntimeClass* GetRuntimeClass() const override { return &class##name; }
-#define DECLARE_DYNCREATE(name)                                                               \
-    DECLARE_DYNAMIC(name)                                                                     \
+#define DECLARE_DYNAMIC(name)                                                                      \
+public:                                                                                            \
+    static const CRuntimeClass class##name;                                                        \
+    const CRuntimeClass* GetRuntimeClass() const override {                                        \
+        return &class##name;                                                                       \
+    }
+#define DECLARE_DYNCREATE(name)                                                                    \
+    DECLARE_DYNAMIC(name)                                                                          \
     static CObject* CreateObject();
-#define IMPLEMENT_DYNAMIC(name, base)                                                         \
+#define IMPLEMENT_DYNAMIC(name, base)                                                              \
     const CRuntimeClass name::class##name = {#name, 0xFFFF, nullptr, RUNTIME_CLASS(base)};
-#define IMPLEMENT_DYNCREATE(name, base)                                                       \
-    CObject* name::CreateObject() { return new name; }                                        \
-    const CRuntimeClass name::class##name = {#name, 0xFFFF, &name::CreateObject, RUNTIME_CLASS(base)};
+#define IMPLEMENT_DYNCREATE(name, base)                                                            \
+    CObject* name::CreateObject() {                                                                \
+        return new name;                                                                           \
+    }                                                                                              \
+    const CRuntimeClass name::class##name = {#name, 0xFFFF, &name::CreateObject,                   \
+                                             RUNTIME_CLASS(base)};

@@ -630,11 +630,12 @@ void CTreeCtrl::DrawPicture(UiPicture& picture, CPoint origin) const {
             CRect button(origin.x + level * kTreeIndent + 5, text.top + 3,
                          origin.x + level * kTreeIndent + 14, text.top + 12);
             picture.rect(button, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
-            picture.line(CPoint(button.left + 2, button.top + 4), CPoint(button.right - 2, button.top + 4),
-                         GetSysColor(COLOR_WINDOWTEXT));
+            picture.line(CPoint(button.left + 2, button.top + 4),
+                         CPoint(button.right - 2, button.top + 4), GetSysColor(COLOR_WINDOWTEXT));
             if (!(data.state & TVIS_EXPANDED)) {
                 picture.line(CPoint(button.left + 4, button.top + 2),
-                             CPoint(button.left + 4, button.bottom - 2), GetSysColor(COLOR_WINDOWTEXT));
+                             CPoint(button.left + 4, button.bottom - 2),
+                             GetSysColor(COLOR_WINDOWTEXT));
             }
         }
         bool selected = (data.state & TVIS_SELECTED) != 0;
@@ -644,7 +645,8 @@ void CTreeCtrl::DrawPicture(UiPicture& picture, CPoint origin) const {
                          dropTarget ? GetSysColor(COLOR_WINDOWTEXT) : CLR_DEFAULT);
         }
         picture.text(text, data.text,
-                     selected || dropTarget ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT),
+                     selected || dropTarget ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                            : GetSysColor(COLOR_WINDOWTEXT),
                      (data.state & TVIS_BOLD) != 0);
     }
 }

@@ -1,9 +1,9 @@
 // Stands in for MFC's tree control as a model: items with text, data, images and state bits,
 // laid out in rows (one per visible item, indented by level) so that hit tests and item
 // rectangles answer as on screen, without pixels. Item clicks of the native control select
-// the item (or expand it on its button) and notify NM_CLICK. A handle is a number that is never reused, looked up on every call, so a
-// null, stale or foreign handle is ignored (the call fails or answers null / 0) and never
-// reaches freed memory.
+// the item (or expand it on its button) and notify NM_CLICK. A handle is a number that is never
+// reused, looked up on every call, so a null, stale or foreign handle is ignored (the call fails or
+// answers null / 0) and never reaches freed memory.
 #pragma once
 
 #include "mfc/afxgdi.h"
@@ -153,7 +153,8 @@ private:
     int levelOf(ItemId id) const;
     // The rows shown, top to bottom.
     std::vector<ItemId> shownItems() const;
-    bool pointOf(const UiAction& action, const CString& target, CPoint& point, CString& error) const;
+    bool pointOf(const UiAction& action, const CString& target, CPoint& point,
+                 CString& error) const;
     CImageList* m_normalImages = nullptr;
     CImageList* m_stateImages = nullptr;
 

@@ -131,9 +131,10 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     m_parent = parent->m_hWnd;
     windows()[reinterpret_cast<uintptr_t>(handle)] = this;
     auto& owned = parent->m_owned;
-    owned.erase(std::remove_if(owned.begin(), owned.end(),
-                               [native](const std::unique_ptr<CWnd>& w) { return w.get() == native; }),
-                owned.end());
+    owned.erase(
+        std::remove_if(owned.begin(), owned.end(),
+                       [native](const std::unique_ptr<CWnd>& w) { return w.get() == native; }),
+        owned.end());
     SendMessage(WM_CREATE);
     return TRUE;
 }
@@ -466,13 +467,27 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
 }
 
 void CWnd::OnSize(UINT, int, int) {}
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT) {
+    Default();
+}
 
 LRESULT CWnd::notifyParent(NMHDR& header) {
     header.hwndFrom = m_hWnd;

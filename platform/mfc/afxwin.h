@@ -106,10 +106,18 @@ inline WPARAM MAKEWPARAM(UINT low, UINT high) {
 inline LPARAM MAKELPARAM(int low, int high) {
     return static_cast<LPARAM>(static_cast<uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
 }
-inline UINT LOWORD(WPARAM value) { return static_cast<UINT>(value & 0xFFFF); }
-inline UINT HIWORD(WPARAM value) { return static_cast<UINT>((value >> 16) & 0xFFFF); }
-inline int GET_X_LPARAM(LPARAM value) { return static_cast<int16_t>(value & 0xFFFF); }
-inline int GET_Y_LPARAM(LPARAM value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+inline UINT LOWORD(WPARAM value) {
+    return static_cast<UINT>(value & 0xFFFF);
+}
+inline UINT HIWORD(WPARAM value) {
+    return static_cast<UINT>((value >> 16) & 0xFFFF);
+}
+inline int GET_X_LPARAM(LPARAM value) {
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+inline int GET_Y_LPARAM(LPARAM value) {
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
 
 class UiPicture;
 struct UiAction;
@@ -206,11 +214,12 @@ public:
 
     // An ActiveX control in this window (see mfc/afxctl.h): false when no control is
     // registered under the class id.
-    BOOL CreateControl(const wchar_t* classId, const wchar_t* windowName, DWORD style, const RECT& rect,
-                       CWnd* parent, UINT id);
+    BOOL CreateControl(const wchar_t* classId, const wchar_t* windowName, DWORD style,
+                       const RECT& rect, CWnd* parent, UINT id);
     void GetProperty(DISPID id, VARTYPE type, void* value) const;
     void SetProperty(DISPID id, VARTYPE type, ...);
-    void InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result, const BYTE* parameterTypes, ...);
+    void InvokeHelper(DISPID id, WORD flags, VARTYPE resultType, void* result,
+                      const BYTE* parameterTypes, ...);
     UiActiveXControl* activeXControl() const { return m_control.get(); }
 
     // A person's action on this control, from a dialog script: false with the reason when

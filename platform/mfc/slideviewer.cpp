@@ -36,13 +36,15 @@ struct Slide {
 bool readSlide(const CString& path, Slide& slide) {
     std::ifstream in(qvfmt::narrow(path.str()), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < kSlideHeaderSize || bytes.compare(0, sizeof kSlideMagic, kSlideMagic, sizeof kSlideMagic) != 0) {
+    if (bytes.size() < kSlideHeaderSize ||
+        bytes.compare(0, sizeof kSlideMagic, kSlideMagic, sizeof kSlideMagic) != 0) {
         return false;
     }
     auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     bool bigEndian = byteAt(29) == 0x12 && byteAt(30) == 0x34;
     auto word = [&](size_t i) -> int {
-        unsigned value = bigEndian ? (byteAt(i) << 8) | byteAt(i + 1) : byteAt(i) | (byteAt(i + 1) << 8);
+        unsigned value =
+            bigEndian ? (byteAt(i) << 8) | byteAt(i + 1) : byteAt(i) | (byteAt(i + 1) << 8);
         return static_cast<int16_t>(value);
     };
     slide = Slide();
@@ -53,7 +55,9 @@ bool readSlide(const CString& path, Slide& slide) {
     while (at + 2 <= bytes.size()) {
         unsigned head = static_cast<unsigned>(word(at)) & 0xFFFF;
         unsigned kind = head >> 8;
-        auto offset = [&](size_t i) { return static_cast<int>(static_cast<signed char>(bytes[i])); };
+        auto offset = [&](size_t i) {
+            return static_cast<int>(static_cast<signed char>(bytes[i]));
+        };
         if (kind < 0x80) {
             if (at + 8 > bytes.size()) {
                 break;
@@ -68,7 +72,8 @@ bool readSlide(const CString& path, Slide& slide) {
                 break;
             }
             int low = offset(bigEndian ? at + 1 : at);
-            SlideVector v{lastX + low, lastY + offset(at + 2), lastX + offset(at + 3), lastY + offset(at + 4)};
+            SlideVector v{lastX + low, lastY + offset(at + 2), lastX + offset(at + 3),
+                          lastY + offset(at + 4)};
             slide.vectors.push_back(v);
             lastX = v.fromX;
             lastY = v.fromY;
@@ -129,7 +134,8 @@ public:
         }
         return true;
     }
-    bool invoke(DISPID id, const std::vector<UiDispatchValue>& arguments, UiDispatchValue& result) override {
+    bool invoke(DISPID id, const std::vector<UiDispatchValue>& arguments,
+                UiDispatchValue& result) override {
         if (id == 9) {
             return arguments.size() == 1 && arguments[0].type == VT_UNKNOWN;
         }
@@ -138,7 +144,8 @@ public:
                 return false;
             }
             result.type = VT_I4;
-            result.number = load(arguments[0].text) ? static_cast<LONG>(m_slide.vectors.size()) : -1;
+            result.number =
+                load(arguments[0].text) ? static_cast<LONG>(m_slide.vectors.size()) : -1;
             if (result.number >= 0) {
                 m_properties[kSlideFileProperty].text = arguments[0].text;
             }
@@ -159,7 +166,8 @@ public:
         double scale = std::min(static_cast<double>(box.Width()) / m_slide.width,
                                 static_cast<double>(box.Height()) / m_slide.height);
         auto at = [&](int x, int y) {
-            return CPoint(box.left + static_cast<int>(x * scale), box.bottom - static_cast<int>(y * scale));
+            return CPoint(box.left + static_cast<int>(x * scale),
+                          box.bottom - static_cast<int>(y * scale));
         };
         for (const SlideVector& v : m_slide.vectors) {
             picture.line(at(v.fromX, v.fromY), at(v.toX, v.toY), RGB(255, 255, 255));

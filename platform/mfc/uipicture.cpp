@@ -8,11 +8,20 @@ std::wstring escape(const CString& text) {
     std::wstring out;
     for (wchar_t ch : text.str()) {
         switch (ch) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        default: out += ch;
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -50,10 +59,10 @@ void UiPicture::text(const CRect& box, const CString& text, COLORREF colour, boo
                             clip, box.left, box.top, box.Width(), box.Height());
     int x = centred ? box.CenterPoint().x : box.left + 2;
     int y = box.top + (box.Height() + 9) / 2;
-    m_body += qvfmt::format(L"<text x=\"%d\" y=\"%d\" clip-path=\"url(#c%d)\" fill=\"%ls\"%ls%ls>",
-                            x, y, clip, svgColour(colour).GetString(),
-                            bold ? L" font-weight=\"bold\"" : L"",
-                            centred ? L" text-anchor=\"middle\"" : L"");
+    m_body +=
+        qvfmt::format(L"<text x=\"%d\" y=\"%d\" clip-path=\"url(#c%d)\" fill=\"%ls\"%ls%ls>", x, y,
+                      clip, svgColour(colour).GetString(), bold ? L" font-weight=\"bold\"" : L"",
+                      centred ? L" text-anchor=\"middle\"" : L"");
     m_body += escape(text) + L"</text>\n";
 }
 

@@ -56,7 +56,8 @@ bool tokenize(const CString& line, std::vector<Token>& tokens) {
     return true;
 }
 
-const std::set<CString> kControlVerbs = {L"click", L"dblclick", L"type", L"pick", L"check", L"drag"};
+const std::set<CString> kControlVerbs = {L"click", L"dblclick", L"type",
+                                         L"pick",  L"check",    L"drag"};
 const std::set<CString> kDialogVerbs = {L"key", L"resize", L"picture"};
 
 CString lineError(int line, const CString& message) {
@@ -102,8 +103,8 @@ bool parseDialogScript(const CString& text, UiScript& script, CString& error) {
             static const struct {
                 const wchar_t* name;
                 int answer;
-            } kAnswers[] = {{L"ok", IDOK},       {L"cancel", IDCANCEL}, {L"yes", IDYES},
-                            {L"no", IDNO},       {L"abort", IDABORT},   {L"retry", IDRETRY},
+            } kAnswers[] = {{L"ok", IDOK},        {L"cancel", IDCANCEL}, {L"yes", IDYES},
+                            {L"no", IDNO},        {L"abort", IDABORT},   {L"retry", IDRETRY},
                             {L"ignore", IDIGNORE}};
             int answer = 0;
             for (const auto& known : kAnswers) {

@@ -60,7 +60,9 @@ public:
     const std::vector<CString>& failures() const { return m_failures; }
     const std::vector<CString>& picturesWritten() const { return m_pictures; }
     // Each failure as it happens, e.g. to the command line.
-    void setReporter(std::function<void(const CString&)> reporter) { m_reporter = std::move(reporter); }
+    void setReporter(std::function<void(const CString&)> reporter) {
+        m_reporter = std::move(reporter);
+    }
 
 private:
     INT_PTR play(UiModalDialog& dialog, const UiDialogRun& run);

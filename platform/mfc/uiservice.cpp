@@ -122,8 +122,7 @@ int ScriptedUiRunner::messageBox(const UiMessageBox& box) {
         answer = messageBoxDefaultAnswer(box.type);
     }
     record({L"box", box.text,
-                     messageBoxAnswerName(answer) + L" [" + buttonNames(box.type) + L"]" + note,
-                     scripted});
+            messageBoxAnswerName(answer) + L" [" + buttonNames(box.type) + L"]" + note, scripted});
     return answer;
 }
 
@@ -135,7 +134,7 @@ bool ScriptedUiRunner::fileDialog(UiFileDialog& dialog) {
         dialog.fileName = fileName;
     }
     record({dialog.open ? L"open file dialog" : L"save file dialog", dialog.title,
-                     chosen ? fileName : CString(L"cancelled"), scripted});
+            chosen ? fileName : CString(L"cancelled"), scripted});
     return chosen;
 }
 

@@ -22,7 +22,7 @@ struct Value {
 };
 
 struct Key {
-    std::wstring path; // as first written, root included
+    std::wstring path;                    // as first written, root included
     std::map<std::wstring, Value> values; // by lower-case name
 };
 
@@ -227,7 +227,8 @@ private:
             std::wstring item;
             while (std::getline(bytes, item, L',')) {
                 if (!item.empty()) {
-                    value.data.push_back(static_cast<BYTE>(std::wcstoul(item.c_str(), nullptr, 16)));
+                    value.data.push_back(
+                        static_cast<BYTE>(std::wcstoul(item.c_str(), nullptr, 16)));
                 }
             }
             return true;
@@ -242,7 +243,8 @@ private:
         m_keys.clear();
         m_handles.clear();
         std::ifstream stream(qvfmt::narrow(file()), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        std::string bytes((std::istreambuf_iterator<char>(stream)),
+                          std::istreambuf_iterator<char>());
         std::wistringstream lines(qvfmt::widen(bytes));
         std::wstring line;
         Key* current = nullptr;
@@ -481,7 +483,8 @@ UINT GetProfileInt(const wchar_t* section, const wchar_t* entry, int defaultValu
         return static_cast<UINT>(defaultValue);
     }
     DWORD value = 0, type = 0, size = sizeof value;
-    LONG status = RegQueryValueEx(key, entry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    LONG status =
+        RegQueryValueEx(key, entry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS && type == REG_DWORD ? value : static_cast<UINT>(defaultValue);
 }
@@ -493,13 +496,14 @@ BOOL WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) {
         return FALSE;
     }
     DWORD number = static_cast<DWORD>(value);
-    LONG status = RegSetValueEx(key, entry, 0, REG_DWORD, reinterpret_cast<LPCBYTE>(&number),
-                                sizeof number);
+    LONG status =
+        RegSetValueEx(key, entry, 0, REG_DWORD, reinterpret_cast<LPCBYTE>(&number), sizeof number);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
 
-CString GetProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* defaultValue) {
+CString GetProfileString(const wchar_t* section, const wchar_t* entry,
+                         const wchar_t* defaultValue) {
     CString value;
     if (registryReadString(HKEY_CURRENT_USER, profileKey(section), entry, value) != ERROR_SUCCESS) {
         return defaultValue ? defaultValue : L"";
@@ -543,11 +547,12 @@ LONG registryReadString(HKEY root, const wchar_t* subKey, const wchar_t* name, C
     return status;
 }
 
-LONG registryWriteString(HKEY root, const wchar_t* subKey, const wchar_t* name, const CString& value,
-                         bool create) {
+LONG registryWriteString(HKEY root, const wchar_t* subKey, const wchar_t* name,
+                         const CString& value, bool create) {
     HKEY key = nullptr;
-    LONG status = create ? RegCreateKeyEx(root, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
-                         : RegOpenKeyEx(root, subKey, 0, KEY_WRITE, &key);
+    LONG status =
+        create ? RegCreateKeyEx(root, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+               : RegOpenKeyEx(root, subKey, 0, KEY_WRITE, &key);
     if (status != ERROR_SUCCESS) {
         return status;
     }

@@ -56,8 +56,8 @@ LONG RegSetValueEx(HKEY key, const wchar_t* name, DWORD reserved, DWORD type, LP
                    DWORD size);
 // With data null only the type and size are answered; a buffer that is too small answers
 // ERROR_MORE_DATA with the size needed. REG_SZ data comes back with its terminating zero.
-LONG RegQueryValueEx(HKEY key, const wchar_t* name, LPDWORD reserved, LPDWORD type,
-                     LPBYTE data, LPDWORD size);
+LONG RegQueryValueEx(HKEY key, const wchar_t* name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                     LPDWORD size);
 LONG RegDeleteValue(HKEY key, const wchar_t* name);
 LONG RegCloseKey(HKEY key);
 

@@ -54,11 +54,16 @@ protected:
         dialog.caption = L"Fixture";
         dialog.size = CSize(560, 300);
         dialog.controls = {
-            {kGridId, L"IDC_GRID", DialogControlKind::kCustom, L"", CRect(10, 10, 370, 250), 0, L"MFCGridCtrl"},
-            {kTreeId, L"IDC_TREE", DialogControlKind::kCustom, L"", CRect(380, 10, 550, 250), 0, L"SysTreeView32"},
-            {kUpButton, L"IDC_UP", DialogControlKind::kPushButton, L"Move Up", CRect(10, 262, 90, 286), 0, L""},
-            {IDOK, L"IDOK", DialogControlKind::kDefPushButton, L"OK", CRect(380, 262, 460, 286), 0, L""},
-            {IDCANCEL, L"IDCANCEL", DialogControlKind::kPushButton, L"Cancel", CRect(470, 262, 550, 286), 0, L""},
+            {kGridId, L"IDC_GRID", DialogControlKind::kCustom, L"", CRect(10, 10, 370, 250), 0,
+             L"MFCGridCtrl"},
+            {kTreeId, L"IDC_TREE", DialogControlKind::kCustom, L"", CRect(380, 10, 550, 250), 0,
+             L"SysTreeView32"},
+            {kUpButton, L"IDC_UP", DialogControlKind::kPushButton, L"Move Up",
+             CRect(10, 262, 90, 286), 0, L""},
+            {IDOK, L"IDOK", DialogControlKind::kDefPushButton, L"OK", CRect(380, 262, 460, 286), 0,
+             L""},
+            {IDCANCEL, L"IDCANCEL", DialogControlKind::kPushButton, L"Cancel",
+             CRect(470, 262, 550, 286), 0, L""},
         };
         registerDialogTemplate(dialog);
     }
@@ -68,7 +73,8 @@ protected:
     INT_PTR play(FixtureDialog& dialog, const CString& steps) {
         UiScript script;
         CString error;
-        EXPECT_TRUE(parseDialogScript(L"dialog \"qv_test:Fixture\"\n" + steps, script, error)) << qvfmt::narrow(error.str());
+        EXPECT_TRUE(parseDialogScript(L"dialog \"qv_test:Fixture\"\n" + steps, script, error))
+            << qvfmt::narrow(error.str());
         session.install(runner, script);
         return dialog.DoModal();
     }
@@ -77,22 +83,26 @@ protected:
     // The picture the script step wrote, compared with the copy kept in examples/
     // (QV_UPDATE_EXAMPLES=1 writes the copy instead).
     void expectExamplePicture(const CString& pictureName, const std::string& exampleName) {
-        std::filesystem::path written = pictureFolder() / qvfmt::narrow(pictureFileName(L"qv_test:Fixture", pictureName).str());
+        std::filesystem::path written =
+            pictureFolder() / qvfmt::narrow(pictureFileName(L"qv_test:Fixture", pictureName).str());
         std::ifstream in(written, std::ios::binary);
         std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(svg.empty()) << written;
-        std::filesystem::path kept = std::filesystem::path(QV_SOURCE_DIR) / "examples" / exampleName;
+        std::filesystem::path kept =
+            std::filesystem::path(QV_SOURCE_DIR) / "examples" / exampleName;
         if (const char* update = std::getenv("QV_UPDATE_EXAMPLES"); update && *update == '1') {
             std::ofstream(kept, std::ios::binary | std::ios::trunc) << svg;
             return;
         }
         std::ifstream keptIn(kept, std::ios::binary);
-        std::string expected((std::istreambuf_iterator<char>(keptIn)), std::istreambuf_iterator<char>());
+        std::string expected((std::istreambuf_iterator<char>(keptIn)),
+                             std::istreambuf_iterator<char>());
         EXPECT_EQ(svg, expected) << "examples/" << exampleName
                                  << " is not current: run the test with QV_UPDATE_EXAMPLES=1";
     }
     std::filesystem::path pictureFolder() {
-        std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv_dialog_pictures_" + std::to_string(getpid()));
+        std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("qv_dialog_pictures_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         session.setPictureFolder(CString(folder.wstring()));
         return folder;

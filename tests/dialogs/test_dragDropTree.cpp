@@ -8,7 +8,8 @@ namespace {
 // zone tree does, and selects the moved copies.
 class RecordingListener : public CDragEventListener {
 public:
-    explicit RecordingListener(CDragDropTreeCtrl& tree, bool move = false) : m_tree(tree), m_move(move) {}
+    explicit RecordingListener(CDragDropTreeCtrl& tree, bool move = false)
+        : m_tree(tree), m_move(move) {}
     int OnDragOver(int, int) override {
         if (events.empty() || events.back() != L"over") {
             events.push_back(L"over");
@@ -72,36 +73,47 @@ TEST_F(TreeScripts, SelectionRulesForClicksWithCtrlAndShift) {
     const SelectionCase cases[] = {
         // Shift ranges start at the top of the current selection.
         {L"click IDC_TREE \"Zone 1>Room C\"\nclick IDC_TREE \"Zone 1>Room E\" shift\n",
-         {L"Room C", L"Room D", L"Room E"}, L""},
+         {L"Room C", L"Room D", L"Room E"},
+         L""},
         {L"click IDC_TREE \"Zone 1>Room C\"\nclick IDC_TREE \"Zone 1>Room E\" shift\n"
          L"click IDC_TREE \"Zone 1>Room A\" shift\n",
-         {L"Room A", L"Room B", L"Room C"}, L""},
+         {L"Room A", L"Room B", L"Room C"},
+         L""},
         // Siblings only: Ctrl or Shift on another parent's item changes nothing.
         {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 2>Room F\" ctrl\n"
          L"click IDC_TREE \"Zone 2>Room F\" shift\n",
-         {L"Room B"}, L""},
+         {L"Room B"},
+         L""},
         {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 1>Room D\" ctrl\n",
-         {L"Room B", L"Room D"}, L""},
+         {L"Room B", L"Room D"},
+         L""},
         // Toggling off the only item empties the selection; the next click only adds.
         {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 1>Room B\" ctrl\n"
          L"click IDC_TREE \"Zone 1>Room C\"\n",
-         {L"Room C"}, L""},
+         {L"Room C"},
+         L""},
         // A plain click on a member keeps the group while pressed; the release reduces it.
         {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 1>Room C\" ctrl\n"
          L"click IDC_TREE \"Zone 1>Room C\"\n",
-         {L"Room C"}, L"Room C"},
+         {L"Room C"},
+         L"Room C"},
         // A plain click on an item outside a selection makes it the caret.
-        {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 1>Room D\"\n", {L"Room D"}, L"Room D"},
+        {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"Zone 1>Room D\"\n",
+         {L"Room D"},
+         L"Room D"},
         // Empty space and the button of an item without children change nothing.
-        {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"@20,400\"\nclick IDC_TREE \"Zone 1>Room C\" button\n",
-         {L"Room B"}, L""},
+        {L"click IDC_TREE \"Zone 1>Room B\"\nclick IDC_TREE \"@20,400\"\nclick IDC_TREE \"Zone "
+         L"1>Room C\" button\n",
+         {L"Room B"},
+         L""},
     };
     for (const SelectionCase& c : cases) {
         FixtureDialog dialog;
         dialog.init = fillZones;
         Texts shown;
         dialog.onCommand(IDOK, BN_CLICKED, [&] {
-            for (HTREEITEM item = dialog.tree.GetRootItem(); item; item = dialog.tree.GetNextVisibleItem(item)) {
+            for (HTREEITEM item = dialog.tree.GetRootItem(); item;
+                 item = dialog.tree.GetNextVisibleItem(item)) {
                 if (dialog.tree.GetItemState(item, TVIS_SELECTED)) {
                     shown.push_back(dialog.tree.GetItemText(item));
                 }
@@ -111,9 +123,11 @@ TEST_F(TreeScripts, SelectionRulesForClicksWithCtrlAndShift) {
         play(dialog, CString(c.steps) + L"click IDOK\n");
         EXPECT_TRUE(failures().empty());
         EXPECT_EQ(selectedTexts(dialog.tree), c.selected) << qvfmt::narrow(c.steps);
-        EXPECT_EQ(shown, c.selected) << qvfmt::narrow(c.steps); // the items show what the list holds
+        EXPECT_EQ(shown, c.selected)
+            << qvfmt::narrow(c.steps); // the items show what the list holds
         HTREEITEM caret = dialog.tree.GetSelectedItem();
-        EXPECT_EQ(caret ? dialog.tree.GetItemText(caret) : CString(), CString(c.caret)) << qvfmt::narrow(c.steps);
+        EXPECT_EQ(caret ? dialog.tree.GetItemText(caret) : CString(), CString(c.caret))
+            << qvfmt::narrow(c.steps);
     }
 }
 
@@ -132,17 +146,21 @@ TEST_F(TreeScripts, ADragIsReportedToTheListenerInOrder) {
                  L"drag IDC_TREE \"Zone 1>Room B\" \"Zone 2\"\n"
                  L"drag IDC_TREE \"Zone 1>Room B\" \"@30,500\"\n"
                  L"click IDOK\n");
-    EXPECT_TRUE(failures().empty()) << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
-    EXPECT_EQ(listener.events, (Texts{L"begin", L"over", L"drop on Zone 2", L"begin", L"over", L"drop on nothing"}));
+    EXPECT_TRUE(failures().empty())
+        << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
+    EXPECT_EQ(listener.events,
+              (Texts{L"begin", L"over", L"drop on Zone 2", L"begin", L"over", L"drop on nothing"}));
     // The image was one picture of the three rooms, the last row's line the short one.
     const auto& rows = dialog.tree.dragImageRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text, L"Room A");
     EXPECT_EQ(rows[0].verticalLineLength, 18);
     EXPECT_EQ(rows[2].verticalLineLength, 8);
-    EXPECT_EQ(dialog.tree.dragImageSize(), CSize(6 * kTextCharWidth + 3 + 2, 3 * (kTextLineHeight + 2)));
+    EXPECT_EQ(dialog.tree.dragImageSize(),
+              CSize(6 * kTextCharWidth + 3 + 2, 3 * (kTextLineHeight + 2)));
     EXPECT_EQ(selectedTexts(dialog.tree), (Texts{L"Room A", L"Room B", L"Room D"}));
-    EXPECT_EQ(dialog.tree.GetItemState(dialog.tree.itemAtPath(L"Zone 1>Room D"), TVIS_SELECTED), TVIS_SELECTED);
+    EXPECT_EQ(dialog.tree.GetItemState(dialog.tree.itemAtPath(L"Zone 1>Room D"), TVIS_SELECTED),
+              TVIS_SELECTED);
     EXPECT_FALSE(dialog.tree.dragging());
     EXPECT_EQ(dialog.tree.dragImage(), nullptr);
     EXPECT_EQ(dialog.tree.GetDropHilightItem(), nullptr);
@@ -184,13 +202,15 @@ TEST_F(TreeScripts, AfterAMoveTheStaleHandlesAreIgnoredAndThePictureShowsTheTree
         d.tree.AddDragEventListener(&listener);
     };
     pictureFolder();
-    play(dialog, L"click IDC_TREE \"Zone 1>Room B\"\n"
-                 L"click IDC_TREE \"Zone 1>Room C\" ctrl\n"
-                 L"drag IDC_TREE \"Zone 1>Room B\" \"Zone 2\"\n" // the press makes Room B the anchor
-                 L"click IDC_TREE \"@20,400\"\n" // a plain release would reduce to the anchor: deleted
-                 L"picture \"after-drag\"\n"
-                 L"click IDOK\n");
-    EXPECT_TRUE(failures().empty()) << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
+    play(dialog,
+         L"click IDC_TREE \"Zone 1>Room B\"\n"
+         L"click IDC_TREE \"Zone 1>Room C\" ctrl\n"
+         L"drag IDC_TREE \"Zone 1>Room B\" \"Zone 2\"\n" // the press makes Room B the anchor
+         L"click IDC_TREE \"@20,400\"\n" // a plain release would reduce to the anchor: deleted
+         L"picture \"after-drag\"\n"
+         L"click IDOK\n");
+    EXPECT_TRUE(failures().empty())
+        << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
     CDragDropTreeCtrl& tree = dialog.tree;
     EXPECT_EQ(tree.GetItemText(tree.GetChildItem(tree.itemAtPath(L"Zone 2"))), L"Room F");
     EXPECT_NE(tree.itemAtPath(L"Zone 2>Room B"), nullptr);

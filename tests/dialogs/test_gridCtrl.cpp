@@ -74,13 +74,14 @@ TEST_F(GridScripts, TypedColumnsReadAndWriteThroughTheRunner) {
                            L"type IDC_GRID 2 0 \"Supply B\"\n"
                            L"click IDOK\n"),
               IDOK);
-    EXPECT_TRUE(failures().empty()) << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
+    EXPECT_TRUE(failures().empty())
+        << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
     CGridCtrl& grid = dialog.grid;
     EXPECT_EQ(grid.GetItemText(1, 0), L"Supply 1");
     EXPECT_EQ(grid.GetItemText(1, 1), L"Sidewall");
     EXPECT_EQ(grid.GetComboCellCurValue(1, 1), 2);
     EXPECT_EQ(grid.GetComboCellValue(1, 1), 2);
-    EXPECT_EQ(grid.GetItemText(2, 2), L"-1"); // the click checked it
+    EXPECT_EQ(grid.GetItemText(2, 2), L"-1");     // the click checked it
     EXPECT_EQ(grid.GetItemText(3, 0), L"Return"); // the owner answered -1
     EXPECT_EQ(grid.GetItemText(4, 0), L"Locked"); // the owner refused the edit
     EXPECT_EQ(grid.GetItemText(4, 4), L". . .");
@@ -175,7 +176,7 @@ TEST(GridCombo, ColumnListsFromTextAndTheirOwnership) {
     EXPECT_EQ(grid.columnType(2), kColumnEditableCombo);
     EXPECT_EQ(grid.columnOptions(2)->GetSize(), 2); // no piece: the list stays
     grid.InsertColumn(L"", 0, 0);
-    EXPECT_EQ(grid.columnOptions(2)->GetSize(), 2); // lists are not renumbered
+    EXPECT_EQ(grid.columnOptions(2)->GetSize(), 2);      // lists are not renumbered
     EXPECT_EQ(grid.columnType(3), kColumnEditableCombo); // the types moved with their columns
     grid.SetRowCount(2);
     auto* cell = dynamic_cast<CGridCellCombo*>(grid.GetCell(1, 3));
@@ -294,7 +295,7 @@ TEST_F(GridScripts, PasteAndDeleteGoThroughTheTypedPathsAndTheNotifications) {
     EXPECT_EQ(grid.GetItemText(1, 0), L"Paste A");
     EXPECT_EQ(grid.GetItemText(1, 1), L"Round");
     EXPECT_EQ(grid.GetItemText(2, 0), L"Paste B");
-    EXPECT_EQ(grid.GetItemText(2, 1), L""); // cleared afterwards
+    EXPECT_EQ(grid.GetItemText(2, 1), L"");       // cleared afterwards
     EXPECT_EQ(grid.GetItemText(3, 0), L"Return"); // "bad" was put back
     EXPECT_EQ(grid.GetItemText(3, 1), L"Round");
     EXPECT_EQ(grid.GetItemText(4, 0), L"Locked"); // refused
@@ -310,8 +311,9 @@ TEST_F(GridScripts, ACellThatDoesNotExistFailsTheRunWithItsName) {
     dialog.init = [&](FixtureDialog& d) { setUpBlocks(d, events); };
     EXPECT_EQ(play(dialog, L"type IDC_GRID 9 0 \"x\"\nclick IDOK\n"), IDCANCEL);
     ASSERT_EQ(failures().size(), 1u);
-    EXPECT_EQ(failures()[0], L"dialog qv_test:Fixture, line 2, \"type IDC_GRID \"9\" \"0\" \"x\"\": the grid "
-                             L"IDC_GRID has no cell (9, 0)");
+    EXPECT_EQ(failures()[0],
+              L"dialog qv_test:Fixture, line 2, \"type IDC_GRID \"9\" \"0\" \"x\"\": the grid "
+              L"IDC_GRID has no cell (9, 0)");
     FixtureDialog again;
     again.init = [&](FixtureDialog& d) { setUpBlocks(d, events); };
     play(again, L"pick IDC_GRID 1 0 \"Round\"\n");

@@ -86,7 +86,8 @@ class BlockPicker : public ScriptedDialogTest {
 protected:
     void SetUp() override {
         ScriptedDialogTest::SetUp();
-        m_folder = std::filesystem::temp_directory_path() / ("qv_blocks_" + std::to_string(getpid()));
+        m_folder =
+            std::filesystem::temp_directory_path() / ("qv_blocks_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
         for (const char* name : {"Square 12.dwg", "Round 10.dwg"}) {
             std::ofstream(m_folder / name) << "x";
@@ -112,12 +113,15 @@ protected:
             auto* cell = reinterpret_cast<NM_GRIDVIEW*>(header);
             rememberCellText(&grid, cell->iRow, cell->iColumn, 1);
         });
-        dialog.onNotify(kGridId, GVN_COMBOSELECTION, [&grid, &dialog, &events, blocks](NMHDR* header, LRESULT*) {
-            auto* pick = reinterpret_cast<NM_GRIDCOMBOSELECT*>(header);
-            browseForBlock(&grid, pick->iRow, pick->iColumn, *pick->text, blocks, &dialog);
-            // Ending the edit from in here must not close the editor under its own feet.
-            events.push_back(grid.editor() ? L"editor open" : L"editor closed");
-        });
+        dialog.onNotify(kGridId, GVN_COMBOSELECTION,
+                        [&grid, &dialog, &events, blocks](NMHDR* header, LRESULT*) {
+                            auto* pick = reinterpret_cast<NM_GRIDCOMBOSELECT*>(header);
+                            browseForBlock(&grid, pick->iRow, pick->iColumn, *pick->text, blocks,
+                                           &dialog);
+                            // Ending the edit from in here must not close the editor under its own
+                            // feet.
+                            events.push_back(grid.editor() ? L"editor open" : L"editor closed");
+                        });
         dialog.onNotify(kGridId, GVN_ENDLABELEDIT, [&grid, &events](NMHDR* header, LRESULT*) {
             auto* cell = reinterpret_cast<NM_GRIDVIEW*>(header);
             events.push_back(L"stored " + grid.GetItemText(cell->iRow, cell->iColumn));
@@ -146,15 +150,17 @@ TEST_F(BlockPicker, BrowsingPutsTheChosenTitleAndCancelTheRememberedText) {
                                   script, error));
     session.install(proposing, script);
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_TRUE(failures().empty()) << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
+    EXPECT_TRUE(failures().empty())
+        << (failures().empty() ? "" : qvfmt::narrow(failures()[0].str()));
     // The placeholder proposes the folder's first drawing; a name is proposed trimmed.
     ASSERT_EQ(proposing.proposed.size(), 3u);
     EXPECT_EQ(proposing.proposed[0], folder() + L"Round 10.dwg");
     EXPECT_EQ(proposing.proposed[2], folder() + L"Round 10");
-    EXPECT_EQ(events, (std::vector<CString>{L"editor open", L"stored Round 10", // chosen
-                                           L"editor open",                      // cancelled: no change
-                                           L"stored Round 10 ",                 // typed
-                                           L"editor open"})); // no more answers: the remembered text
+    EXPECT_EQ(events,
+              (std::vector<CString>{L"editor open", L"stored Round 10", // chosen
+                                    L"editor open",                     // cancelled: no change
+                                    L"stored Round 10 ",                // typed
+                                    L"editor open"})); // no more answers: the remembered text
     EXPECT_EQ(dialog.grid.GetItemText(1, 1), L"Round 10 ");
     EXPECT_EQ(rememberedCellText(), L"Round 10 ");
 }

@@ -6,8 +6,8 @@
 namespace {
 
 // A little-endian slide of the given vectors, with the header's 0x1234 test number.
-void writeSlide(const std::filesystem::path& path, const std::vector<std::array<int16_t, 4>>& vectors,
-                bool cutShort = false) {
+void writeSlide(const std::filesystem::path& path,
+                const std::vector<std::array<int16_t, 4>>& vectors, bool cutShort = false) {
     std::string bytes = std::string("AutoCAD Slide\r\n\x1a", 16) + '\0';
     bytes += static_cast<char>(56); // type
     bytes += static_cast<char>(2);  // level
@@ -45,7 +45,8 @@ TEST(SlideWindow, TheControlKeepsItsPropertiesAndDrawsTheSlidesVectors) {
     ASSERT_TRUE(parent.Create(L"#32770", L"Slides", WS_VISIBLE, CRect(0, 0, 220, 120), nullptr, 0));
     CSlide slide;
     EXPECT_EQ(CSlide::GetClsid(), L"{8695A9D3-8E23-11D0-AFB0-B4F2CFB06B7E}");
-    ASSERT_TRUE(slide.Create(L"ignored", L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &parent, 7));
+    ASSERT_TRUE(
+        slide.Create(L"ignored", L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &parent, 7));
     EXPECT_TRUE(slide.GetEnabled());
     slide.SetEnabled(FALSE);
     EXPECT_FALSE(slide.GetEnabled());
@@ -57,15 +58,18 @@ TEST(SlideWindow, TheControlKeepsItsPropertiesAndDrawsTheSlidesVectors) {
     EXPECT_EQ(slide.GetStringProperty(11), L"caption");
     EXPECT_EQ(slide.GetLongProperty(99), 0); // no such property
 
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("qv_slide_" + std::to_string(getpid()) + ".sld");
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_slide_" + std::to_string(getpid()) + ".sld");
     writeSlide(file, {{0, 0, 1000, 500}, {1000, 0, 0, 500}});
     EXPECT_EQ(slide.LoadSlide(CString(file.wstring())), 3);
     EXPECT_EQ(slide.GetSlideFile(), CString(file.wstring()));
     UiPicture picture(220, 120);
     parent.DrawPicture(picture, CPoint(0, 0));
     std::string svg = qvfmt::narrow(picture.svg().str());
-    EXPECT_NE(svg.find("<line x1=\"10\" y1=\"110\" x2=\"210\" y2=\"10\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<line x1=\"210\" y1=\"110\" x2=\"10\" y2=\"10\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<line x1=\"10\" y1=\"110\" x2=\"210\" y2=\"10\""), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("<line x1=\"210\" y1=\"110\" x2=\"10\" y2=\"10\""), std::string::npos)
+        << svg;
 
     writeSlide(file, {{0, 0, 10, 10}}, true); // cut short: what was read stays
     EXPECT_EQ(slide.LoadSlide(CString(file.wstring())), 2);

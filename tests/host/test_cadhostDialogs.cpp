@@ -20,7 +20,8 @@ TEST(CadhostDialogScripts, AScriptThatDoesNotParseStopsTheRunNamingItsLine) {
     std::ofstream(script) << "dialog \"qv_hvac:Options\"\n  click IDOK\n  wave IDC_GRID\n";
     CadhostRun run = runCadhost({"--ui", script.string(), "-e", "(+ 1 2)"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.output.find("bad.ui: dialog script line 3: unknown step \"wave\""), std::string::npos)
+    EXPECT_NE(run.output.find("bad.ui: dialog script line 3: unknown step \"wave\""),
+              std::string::npos)
         << run.output;
     run = runCadhost({"--ui", scratch("missing.ui").string()});
     EXPECT_EQ(run.exitCode, 2);
@@ -36,8 +37,9 @@ TEST(CadhostDialogScripts, AScriptAndARegistryFileAreTakenWithTheOtherOptions) {
                              "box \"Delete the block?\" no\n"
                              "dialog \"qv_hvac:Options\"\n  click IDOK\nend\n";
     std::filesystem::path registry = scratch("registry.txt");
-    CadhostRun run = runCadhost({"--ui", script.string(), "--ui-pictures", scratch("pictures").string(),
-                                 "--registry", registry.string(), "-e", "(+ 1 2)"});
+    CadhostRun run =
+        runCadhost({"--ui", script.string(), "--ui-pictures", scratch("pictures").string(),
+                    "--registry", registry.string(), "-e", "(+ 1 2)"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("\n3\n"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::is_directory(scratch("pictures")));

@@ -24,12 +24,17 @@ void registerTestTemplate() {
     dialog.size = CSize(300, 200);
     dialog.controls = {
         {kNameEdit, L"IDC_NAME", DialogControlKind::kEdit, L"", CRect(10, 10, 150, 30), 0, L""},
-        {kKindCombo, L"IDC_KIND", DialogControlKind::kComboBox, L"", CRect(10, 40, 150, 140), CBS_DROPDOWNLIST, L""},
-        {kBoldCheck, L"IDC_BOLD", DialogControlKind::kCheckBox, L"Bold", CRect(10, 70, 150, 90), 0, L""},
-        {kAddButton, L"IDC_ADD", DialogControlKind::kPushButton, L"Add", CRect(160, 10, 240, 34), 0, L""},
+        {kKindCombo, L"IDC_KIND", DialogControlKind::kComboBox, L"", CRect(10, 40, 150, 140),
+         CBS_DROPDOWNLIST, L""},
+        {kBoldCheck, L"IDC_BOLD", DialogControlKind::kCheckBox, L"Bold", CRect(10, 70, 150, 90), 0,
+         L""},
+        {kAddButton, L"IDC_ADD", DialogControlKind::kPushButton, L"Add", CRect(160, 10, 240, 34), 0,
+         L""},
         {kList, L"IDC_LIST", DialogControlKind::kListBox, L"", CRect(160, 40, 290, 150), 0, L""},
-        {IDOK, L"IDOK", DialogControlKind::kDefPushButton, L"OK", CRect(120, 160, 200, 184), 0, L""},
-        {IDCANCEL, L"IDCANCEL", DialogControlKind::kPushButton, L"Cancel", CRect(210, 160, 290, 184), 0, L""},
+        {IDOK, L"IDOK", DialogControlKind::kDefPushButton, L"OK", CRect(120, 160, 200, 184), 0,
+         L""},
+        {IDCANCEL, L"IDCANCEL", DialogControlKind::kPushButton, L"Cancel",
+         CRect(210, 160, 290, 184), 0, L""},
     };
     registerDialogTemplate(dialog);
 }
@@ -42,8 +47,10 @@ public:
             events.push_back(L"add " + name);
             m_list.AddString(m_name.windowText());
         });
-        onCommand(kKindCombo, CBN_SELCHANGE, [this] { events.push_back(L"kind " + m_kind.windowText()); });
-        onCommand(kNameEdit, EN_CHANGE, [this] { events.push_back(L"name " + m_name.windowText()); });
+        onCommand(kKindCombo, CBN_SELCHANGE,
+                  [this] { events.push_back(L"kind " + m_kind.windowText()); });
+        onCommand(kNameEdit, EN_CHANGE,
+                  [this] { events.push_back(L"name " + m_name.windowText()); });
         setResizeRules({{IDOK, kResizeMoveX | kResizeMoveY, 100},
                         {IDCANCEL, kResizeMoveX | kResizeMoveY, 100},
                         {kList, kResizeGrowX, 100},
@@ -141,9 +148,10 @@ TEST_F(DialogTest, AStepNamingAMissingControlFailsTheRunWithItsName) {
     TestDialog dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     ASSERT_EQ(session.failures().size(), 1u);
-    EXPECT_EQ(session.failures()[0],
-              L"dialog qv_test:Options, line 2, \"click IDC_NOWHERE\": the dialog qv_test:Options has no "
-              L"control IDC_NOWHERE");
+    EXPECT_EQ(
+        session.failures()[0],
+        L"dialog qv_test:Options, line 2, \"click IDC_NOWHERE\": the dialog qv_test:Options has no "
+        L"control IDC_NOWHERE");
     const struct {
         const wchar_t* text;
         const wchar_t* error;
@@ -151,8 +159,9 @@ TEST_F(DialogTest, AStepNamingAMissingControlFailsTheRunWithItsName) {
         {L"click IDOK\n", L"dialog script line 1: \"click\" before any \"dialog\" line"},
         {L"dialog \"x\"\n wave IDOK\n", L"dialog script line 2: unknown step \"wave\""},
         {L"dialog \"x\n", L"dialog script line 1: a quote is not closed"},
-        {L"box \"Sure?\" maybe\n", L"dialog script line 1: \"box\" needs the box text and an answer (ok, "
-                                   L"cancel, yes, no, abort, retry, ignore)"},
+        {L"box \"Sure?\" maybe\n",
+         L"dialog script line 1: \"box\" needs the box text and an answer (ok, "
+         L"cancel, yes, no, abort, retry, ignore)"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(script(c.text));
@@ -226,10 +235,12 @@ TEST_F(DialogTest, MessageBoxesAreAnsweredFromTheScript) {
 }
 
 TEST_F(DialogTest, PicturesShowTheControlsState) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv_pictures_" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qv_pictures_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     session.setPictureFolder(CString(folder.wstring()));
-    ASSERT_TRUE(script(L"dialog \"qv_test:Options\"\n  type IDC_NAME \"A & B\"\n  picture \"typed\"\n"));
+    ASSERT_TRUE(
+        script(L"dialog \"qv_test:Options\"\n  type IDC_NAME \"A & B\"\n  picture \"typed\"\n"));
     TestDialog dialog;
     dialog.DoModal();
     ASSERT_EQ(session.picturesWritten().size(), 1u);
@@ -246,8 +257,12 @@ TEST(FileFinding, WildcardsMatchAsOnWindows) {
         const wchar_t* pattern;
         const wchar_t* name;
         bool matches;
-    } cases[] = {{L"*.dwg", L"Diffuser.DWG", true}, {L"*.dwg", L"a.dwgx", false}, {L"d?f*.sld", L"dif1.sld", true},
-                 {L"*.*", L"README", true},         {L"*", L"", true},            {L"a*b*c", L"abxbc", true},
+    } cases[] = {{L"*.dwg", L"Diffuser.DWG", true},
+                 {L"*.dwg", L"a.dwgx", false},
+                 {L"d?f*.sld", L"dif1.sld", true},
+                 {L"*.*", L"README", true},
+                 {L"*", L"", true},
+                 {L"a*b*c", L"abxbc", true},
                  {L"a*b*c", L"abxbd", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
@@ -255,7 +270,8 @@ TEST(FileFinding, WildcardsMatchAsOnWindows) {
 }
 
 TEST(FileFinding, FindsFilesInNameOrderAndTheFileDialogAsksTheRunner) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv_find_" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qv_find_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (const char* name : {"b.dwg", "A.dwg", "c.txt"}) {
         std::ofstream(folder / name) << "x";

@@ -39,21 +39,22 @@ protected:
 
 TEST_F(RegistryTest, OpeningAMissingKeyFailsAndCreatingItMakesEveryKeyOnTheWay) {
     HKEY key = reinterpret_cast<HKEY>(1);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\qv_hvac", 0, KEY_READ, &key),
-              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(
+        RegOpenKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\qv_hvac", 0, KEY_READ, &key),
+        static_cast<LONG>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(key, nullptr);
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\qv_hvac", 0, nullptr, 0,
-                             KEY_WRITE, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\qv_hvac", 0, nullptr,
+                             0, KEY_WRITE, nullptr, &key, &disposition),
               static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"software\\velloran software", 0, KEY_READ, &key),
               static_cast<LONG>(ERROR_SUCCESS)); // names ignore case; the parent exists too
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\QV_HVAC", 0, nullptr, 0,
-                             KEY_WRITE, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\QV_HVAC", 0, nullptr,
+                             0, KEY_WRITE, nullptr, &key, &disposition),
               static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
@@ -62,12 +63,14 @@ TEST_F(RegistryTest, OpeningAMissingKeyFailsAndCreatingItMakesEveryKeyOnTheWay) 
 
 TEST_F(RegistryTest, ValuesAreTypedAndLastAcrossAReload) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer", 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer", 0,
+                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               static_cast<LONG>(ERROR_SUCCESS));
-    ASSERT_EQ(setString(key, L"bCalloutFirst", L"1 \"quoted\" \\ back\nslash"), static_cast<LONG>(ERROR_SUCCESS));
+    ASSERT_EQ(setString(key, L"bCalloutFirst", L"1 \"quoted\" \\ back\nslash"),
+              static_cast<LONG>(ERROR_SUCCESS));
     DWORD number = 4000000000u;
-    ASSERT_EQ(RegSetValueEx(key, L"Count", 0, REG_DWORD, reinterpret_cast<LPCBYTE>(&number), sizeof number),
+    ASSERT_EQ(RegSetValueEx(key, L"Count", 0, REG_DWORD, reinterpret_cast<LPCBYTE>(&number),
+                            sizeof number),
               static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(RegSetValueEx(key, L"Bad", 0, REG_DWORD, reinterpret_cast<LPCBYTE>(&number), 2),
               static_cast<LONG>(ERROR_INVALID_PARAMETER));
@@ -80,22 +83,26 @@ TEST_F(RegistryTest, ValuesAreTypedAndLastAcrossAReload) {
               static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(text, L"1 \"quoted\" \\ back\nslash");
 
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer", 0, KEY_READ, &key),
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer", 0, KEY_READ,
+                           &key),
               static_cast<LONG>(ERROR_SUCCESS));
     DWORD type = 0, read = 0, size = sizeof read;
-    ASSERT_EQ(RegQueryValueEx(key, L"Count", nullptr, &type, reinterpret_cast<LPBYTE>(&read), &size),
-              static_cast<LONG>(ERROR_SUCCESS));
+    ASSERT_EQ(
+        RegQueryValueEx(key, L"Count", nullptr, &type, reinterpret_cast<LPBYTE>(&read), &size),
+        static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(read, 4000000000u);
     // A buffer too small answers the size needed and writes nothing.
     wchar_t small[2] = {L'x', L'x'};
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueEx(key, L"bCalloutFirst", nullptr, &type, reinterpret_cast<LPBYTE>(small), &size),
+    EXPECT_EQ(RegQueryValueEx(key, L"bCalloutFirst", nullptr, &type,
+                              reinterpret_cast<LPBYTE>(small), &size),
               static_cast<LONG>(ERROR_MORE_DATA));
     EXPECT_EQ(size, (text.GetLength() + 1) * sizeof(wchar_t));
     EXPECT_EQ(small[0], L'x');
     // A DWORD read as a string is not there as a string.
-    EXPECT_EQ(registryReadString(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer", L"Count", text),
+    EXPECT_EQ(registryReadString(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Explorer",
+                                 L"Count", text),
               static_cast<LONG>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(RegDeleteValue(key, L"Count"), static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(RegDeleteValue(key, L"Count"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
@@ -119,7 +126,8 @@ TEST_F(RegistryTest, ASeededFileIsReadAndADamagedLineCostsOnlyItself) {
                                  L"qv_hvac:Options", text),
               static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(text, L"10,20,410,320");
-    EXPECT_EQ(registryReadString(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Dialogs", L"broken", text),
+    EXPECT_EQ(registryReadString(HKEY_CURRENT_USER, L"Software\\Velloran Software\\Dialogs",
+                                 L"broken", text),
               static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 
     installRegistryDialogPositions();
