@@ -559,30 +559,19 @@ void CGridCtrl::UnMergeSelectedCells() {
     }
 }
 
-int CGridCtrl::GetMergedWidth(int row, int col) const {
+int CGridCtrl::mergedExtent(int row, int col, bool across) const {
     CCellID owner = GetMergeTopLeft(row, col);
     CGridCellBase* cell = GetCell(owner.row, owner.col);
     if (!cell || !cell->IsMerged()) {
-        return GetColumnWidth(col);
+        return across ? GetColumnWidth(col) : GetRowHeight(row);
     }
-    int width = 0;
-    for (int c = cell->GetMergeRange().GetMinCol(); c <= cell->GetMergeRange().GetMaxCol(); ++c) {
-        width += GetColumnWidth(c);
+    CCellRange range = cell->GetMergeRange();
+    int extent = 0;
+    for (int i = across ? range.GetMinCol() : range.GetMinRow();
+         i <= (across ? range.GetMaxCol() : range.GetMaxRow()); ++i) {
+        extent += across ? GetColumnWidth(i) : GetRowHeight(i);
     }
-    return width;
-}
-
-int CGridCtrl::GetMergedHeight(int row, int col) const {
-    CCellID owner = GetMergeTopLeft(row, col);
-    CGridCellBase* cell = GetCell(owner.row, owner.col);
-    if (!cell || !cell->IsMerged()) {
-        return GetRowHeight(row);
-    }
-    int height = 0;
-    for (int r = cell->GetMergeRange().GetMinRow(); r <= cell->GetMergeRange().GetMaxRow(); ++r) {
-        height += GetRowHeight(r);
-    }
-    return height;
+    return extent;
 }
 
 BOOL CGridCtrl::GetCellRect(int row, int col, LPRECT rect) const {

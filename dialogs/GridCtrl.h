@@ -102,8 +102,8 @@ public:
     void MergeSelectedCells();
     void UnMergeSelectedCells();
     CGridCellBase* GetCellAt(int row, int col) const { return GetCell(row, col); }
-    int GetMergedWidth(int row, int col) const;
-    int GetMergedHeight(int row, int col) const;
+    int GetMergedWidth(int row, int col) const { return mergedExtent(row, col, true); }
+    int GetMergedHeight(int row, int col) const { return mergedExtent(row, col, false); }
     BOOL GetCellRect(int row, int col, LPRECT rect) const override;
     // Dragging an edge of a merged cell: the owner's column (row) takes the change.
     void ResizeMergedColumn(int row, int col, int draggedWidth);
@@ -132,6 +132,8 @@ protected:
     void onAllDeleted() override;
 
 private:
+    // The widths (across) or heights of the merge that holds the cell; its own otherwise.
+    int mergedExtent(int row, int col, bool across) const;
     void setColumnType(int col, UINT type);
     bool typedRow(int row) const { return row >= GetFixedRowCount(); }
     static std::vector<CString> splitList(const CString& list);

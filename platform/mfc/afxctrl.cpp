@@ -19,6 +19,63 @@ CRect box(CPoint origin, CSize size) {
 
 } // namespace
 
+int ControlItems::add(const wchar_t* text, bool sorted) {
+    CString item(text);
+    int at = count();
+    if (sorted) {
+        at = 0;
+        while (at < count() && m_items[static_cast<size_t>(at)].text.CompareNoCase(item) <= 0) {
+            ++at;
+        }
+    }
+    return insert(at, item);
+}
+
+int ControlItems::insert(int index, const wchar_t* text) {
+    if (index < 0 || index > count()) {
+        index = count();
+    }
+    m_items.insert(m_items.begin() + index, Item{text, 0});
+    if (selected >= index) {
+        ++selected;
+    }
+    return index;
+}
+
+int ControlItems::erase(UINT index) {
+    if (index >= m_items.size()) {
+        return -1;
+    }
+    m_items.erase(m_items.begin() + index);
+    if (selected == static_cast<int>(index)) {
+        selected = -1;
+    } else if (selected > static_cast<int>(index)) {
+        --selected;
+    }
+    return count();
+}
+
+int ControlItems::find(int startAfter, const wchar_t* text, bool prefix) const {
+    CString wanted(text);
+    int total = count();
+    for (int step = 1; step <= total; ++step) {
+        int i = ((startAfter < 0 ? -1 : startAfter) + step) % total;
+        CString candidate = m_items[static_cast<size_t>(i)].text;
+        if ((prefix ? candidate.Left(wanted.GetLength()) : candidate).CompareNoCase(wanted) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int ControlItems::setData(int index, DWORD_PTR data) {
+    if (!valid(index)) {
+        return -1;
+    }
+    m_items[static_cast<size_t>(index)].data = data;
+    return 0;
+}
+
 bool CButton::isCheckBox() const {
     UINT kind = GetButtonStyle();
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
@@ -153,102 +210,27 @@ int CComboBox::OnCreate() {
     return 0;
 }
 
-int CComboBox::AddString(const wchar_t* text) {
-    CString item(text);
-    int at = static_cast<int>(m_items.size());
-    if (m_style & CBS_SORT) {
-        at = 0;
-        while (at < static_cast<int>(m_items.size()) && m_items[at].text.CompareNoCase(item) <= 0) {
-            ++at;
-        }
-    }
-    return InsertString(at, item);
-}
-
-int CComboBox::InsertString(int index, const wchar_t* text) {
-    if (index < 0 || index > static_cast<int>(m_items.size())) {
-        index = static_cast<int>(m_items.size());
-    }
-    m_items.insert(m_items.begin() + index, Item{text, 0});
-    if (m_selected >= index) {
-        ++m_selected;
-    }
-    return index;
-}
-
-int CComboBox::DeleteString(UINT index) {
-    if (index >= m_items.size()) {
-        return CB_ERR;
-    }
-    m_items.erase(m_items.begin() + index);
-    if (m_selected == static_cast<int>(index)) {
-        m_selected = CB_ERR;
-    } else if (m_selected > static_cast<int>(index)) {
-        --m_selected;
-    }
-    return GetCount();
-}
-
 void CComboBox::ResetContent() {
     m_items.clear();
-    m_selected = CB_ERR;
     if (!editable()) {
         m_text.Empty();
     }
 }
 
 int CComboBox::SetCurSel(int index) {
-    if (index < 0 || index >= GetCount()) {
-        m_selected = CB_ERR;
+    if (!m_items.valid(index)) {
+        m_items.selected = CB_ERR;
         m_text.Empty();
         return CB_ERR;
     }
-    m_selected = index;
-    m_text = m_items[index].text;
+    m_items.selected = index;
+    m_text = m_items.text(index);
     return index;
 }
 
-int CComboBox::FindStringExact(int startAfter, const wchar_t* text) const {
-    int count = GetCount();
-    for (int step = 1; step <= count; ++step) {
-        int i = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (m_items[i].text.CompareNoCase(text) == 0) {
-            return i;
-        }
-    }
-    return CB_ERR;
-}
-
 int CComboBox::SelectString(int startAfter, const wchar_t* text) {
-    CString prefix(text);
-    int count = GetCount();
-    for (int step = 1; step <= count; ++step) {
-        int i = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (m_items[i].text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0) {
-            return SetCurSel(i);
-        }
-    }
-    return CB_ERR;
-}
-
-void CComboBox::GetLBText(int index, CString& text) const {
-    text = index >= 0 && index < GetCount() ? m_items[index].text : CString();
-}
-
-int CComboBox::GetLBTextLen(int index) const {
-    return index >= 0 && index < GetCount() ? m_items[index].text.GetLength() : CB_ERR;
-}
-
-DWORD_PTR CComboBox::GetItemData(int index) const {
-    return index >= 0 && index < GetCount() ? m_items[index].data : static_cast<DWORD_PTR>(CB_ERR);
-}
-
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    if (index < 0 || index >= GetCount()) {
-        return CB_ERR;
-    }
-    m_items[index].data = data;
-    return 0;
+    int found = m_items.find(startAfter, text, true);
+    return found == CB_ERR ? CB_ERR : SetCurSel(found);
 }
 
 int CComboBox::SetDroppedWidth(UINT width) {
@@ -288,7 +270,7 @@ bool CComboBox::PerformAction(const UiAction& action, CString& error) {
         }
         SetFocus();
         m_text = action.arguments[0];
-        m_selected = CB_ERR;
+        m_items.selected = CB_ERR;
         commandParent(CBN_EDITCHANGE);
         return true;
     }
@@ -304,79 +286,6 @@ void CComboBox::DrawPicture(UiPicture& picture, CPoint origin) const {
                  GetSysColor(COLOR_BTNSHADOW));
     picture.text(CRect(r.right - 16, r.top, r.right, r.bottom), L"\u25be",
                  GetSysColor(COLOR_BTNTEXT), false, true);
-}
-
-int CListBox::AddString(const wchar_t* text) {
-    CString item(text);
-    int at = static_cast<int>(m_items.size());
-    if (m_style & LBS_SORT) {
-        at = 0;
-        while (at < static_cast<int>(m_items.size()) && m_items[at].text.CompareNoCase(item) <= 0) {
-            ++at;
-        }
-    }
-    return InsertString(at, item);
-}
-
-int CListBox::InsertString(int index, const wchar_t* text) {
-    if (index < 0 || index > static_cast<int>(m_items.size())) {
-        index = static_cast<int>(m_items.size());
-    }
-    m_items.insert(m_items.begin() + index, Item{text, 0});
-    if (m_selected >= index) {
-        ++m_selected;
-    }
-    return index;
-}
-
-int CListBox::DeleteString(UINT index) {
-    if (index >= m_items.size()) {
-        return LB_ERR;
-    }
-    m_items.erase(m_items.begin() + index);
-    if (m_selected == static_cast<int>(index)) {
-        m_selected = LB_ERR;
-    } else if (m_selected > static_cast<int>(index)) {
-        --m_selected;
-    }
-    return GetCount();
-}
-
-void CListBox::ResetContent() {
-    m_items.clear();
-    m_selected = LB_ERR;
-}
-
-int CListBox::SetCurSel(int index) {
-    m_selected = index >= 0 && index < GetCount() ? index : LB_ERR;
-    return m_selected;
-}
-
-int CListBox::FindStringExact(int startAfter, const wchar_t* text) const {
-    int count = GetCount();
-    for (int step = 1; step <= count; ++step) {
-        int i = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (m_items[i].text.CompareNoCase(text) == 0) {
-            return i;
-        }
-    }
-    return LB_ERR;
-}
-
-void CListBox::GetText(int index, CString& text) const {
-    text = index >= 0 && index < GetCount() ? m_items[index].text : CString();
-}
-
-DWORD_PTR CListBox::GetItemData(int index) const {
-    return index >= 0 && index < GetCount() ? m_items[index].data : static_cast<DWORD_PTR>(LB_ERR);
-}
-
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-    if (index < 0 || index >= GetCount()) {
-        return LB_ERR;
-    }
-    m_items[index].data = data;
-    return 0;
 }
 
 bool CListBox::PerformAction(const UiAction& action, CString& error) {
@@ -408,11 +317,11 @@ void CListBox::DrawPicture(UiPicture& picture, CPoint origin) const {
     for (int i = 0; i < GetCount() && top + kTextLineHeight <= r.bottom;
          ++i, top += kTextLineHeight) {
         CRect row(r.left + 1, top, r.right - 1, top + kTextLineHeight);
-        bool selected = i == m_selected;
+        bool selected = i == m_items.selected;
         if (selected) {
             picture.rect(row, GetSysColor(COLOR_HIGHLIGHT), CLR_DEFAULT);
         }
-        picture.text(row, m_items[i].text,
+        picture.text(row, m_items.text(i),
                      selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
     }
 }

@@ -6,6 +6,8 @@
 
 #include "mfc/afxwin.h"
 
+#include <vector>
+
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 constexpr DWORD BS_CHECKBOX = 0x2;
@@ -27,6 +29,38 @@ constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr int CB_ERR = -1;
 constexpr int LB_ERR = -1;
+
+// The entries of a combo box or list box, with the selected one (-1: none).
+class ControlItems {
+public:
+    int add(const wchar_t* text, bool sorted);
+    int insert(int index, const wchar_t* text);
+    // The number left, -1 for an index outside the list.
+    int erase(UINT index);
+    void clear() {
+        m_items.clear();
+        selected = -1;
+    }
+    int count() const { return static_cast<int>(m_items.size()); }
+    // The first entry after startAfter (-1: from the top, wrapping round) equal to text, or
+    // beginning with it, case ignored; -1 when none is.
+    int find(int startAfter, const wchar_t* text, bool prefix) const;
+    CString text(int index) const { return valid(index) ? m_items[index].text : CString(); }
+    DWORD_PTR data(int index) const {
+        return valid(index) ? m_items[index].data : static_cast<DWORD_PTR>(-1);
+    }
+    int setData(int index, DWORD_PTR data);
+    bool valid(int index) const { return index >= 0 && index < count(); }
+
+    int selected = -1;
+
+private:
+    struct Item {
+        CString text;
+        DWORD_PTR data = 0;
+    };
+    std::vector<Item> m_items;
+};
 
 class CButton : public CWnd {
 public:
@@ -69,19 +103,23 @@ private:
 class CComboBox : public CWnd {
 public:
     CComboBox() { m_className = L"ComboBox"; }
-    int AddString(const wchar_t* text);
-    int InsertString(int index, const wchar_t* text);
-    int DeleteString(UINT index);
+    int AddString(const wchar_t* text) { return m_items.add(text, m_style & CBS_SORT); }
+    int InsertString(int index, const wchar_t* text) { return m_items.insert(index, text); }
+    int DeleteString(UINT index) { return m_items.erase(index); }
     void ResetContent();
-    int GetCount() const { return static_cast<int>(m_items.size()); }
-    int GetCurSel() const { return m_selected; }
+    int GetCount() const { return m_items.count(); }
+    int GetCurSel() const { return m_items.selected; }
     int SetCurSel(int index);
-    int FindStringExact(int startAfter, const wchar_t* text) const;
+    int FindStringExact(int startAfter, const wchar_t* text) const {
+        return m_items.find(startAfter, text, false);
+    }
     int SelectString(int startAfter, const wchar_t* text);
-    void GetLBText(int index, CString& text) const;
-    int GetLBTextLen(int index) const;
-    DWORD_PTR GetItemData(int index) const;
-    int SetItemData(int index, DWORD_PTR data);
+    void GetLBText(int index, CString& text) const { text = m_items.text(index); }
+    int GetLBTextLen(int index) const {
+        return m_items.valid(index) ? m_items.text(index).GetLength() : CB_ERR;
+    }
+    DWORD_PTR GetItemData(int index) const { return m_items.data(index); }
+    int SetItemData(int index, DWORD_PTR data) { return m_items.setData(index, data); }
     // The height of the open list; the template's rectangle height by default.
     int dropDownHeight() const { return m_dropDownHeight; }
     void setDropDownHeight(int height) { m_dropDownHeight = height; }
@@ -99,12 +137,7 @@ protected:
     int OnCreate() override;
 
 private:
-    struct Item {
-        CString text;
-        DWORD_PTR data = 0;
-    };
-    std::vector<Item> m_items;
-    int m_selected = CB_ERR;
+    ControlItems m_items;
     int m_dropDownHeight = 0;
     int m_droppedWidth = 0;
     bool m_dropped = false;
@@ -113,25 +146,25 @@ private:
 class CListBox : public CWnd {
 public:
     CListBox() { m_className = L"ListBox"; }
-    int AddString(const wchar_t* text);
-    int InsertString(int index, const wchar_t* text);
-    int DeleteString(UINT index);
-    void ResetContent();
-    int GetCount() const { return static_cast<int>(m_items.size()); }
-    int GetCurSel() const { return m_selected; }
-    int SetCurSel(int index);
-    int FindStringExact(int startAfter, const wchar_t* text) const;
-    void GetText(int index, CString& text) const;
-    DWORD_PTR GetItemData(int index) const;
-    int SetItemData(int index, DWORD_PTR data);
+    int AddString(const wchar_t* text) { return m_items.add(text, m_style & LBS_SORT); }
+    int InsertString(int index, const wchar_t* text) { return m_items.insert(index, text); }
+    int DeleteString(UINT index) { return m_items.erase(index); }
+    void ResetContent() { m_items.clear(); }
+    int GetCount() const { return m_items.count(); }
+    int GetCurSel() const { return m_items.selected; }
+    int SetCurSel(int index) {
+        m_items.selected = m_items.valid(index) ? index : LB_ERR;
+        return m_items.selected;
+    }
+    int FindStringExact(int startAfter, const wchar_t* text) const {
+        return m_items.find(startAfter, text, false);
+    }
+    void GetText(int index, CString& text) const { text = m_items.text(index); }
+    DWORD_PTR GetItemData(int index) const { return m_items.data(index); }
+    int SetItemData(int index, DWORD_PTR data) { return m_items.setData(index, data); }
     bool PerformAction(const UiAction& action, CString& error) override;
     void DrawPicture(UiPicture& picture, CPoint origin) const override;
 
 private:
-    struct Item {
-        CString text;
-        DWORD_PTR data = 0;
-    };
-    std::vector<Item> m_items;
-    int m_selected = LB_ERR;
+    ControlItems m_items;
 };

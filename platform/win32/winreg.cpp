@@ -302,11 +302,8 @@ std::wstring joinPath(const std::wstring& base, const wchar_t* subKey) {
     return sub.empty() ? base : base + L"\\" + sub;
 }
 
-} // namespace
-
-LONG RegOpenKeyEx(HKEY key, const wchar_t* subKey, DWORD, REGSAM, PHKEY result) {
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
+// The full path of key\\subKey; the handle's check shared by opening and creating.
+LONG resolveKey(Registry& reg, HKEY key, const wchar_t* subKey, PHKEY result, std::wstring& path) {
     if (!result) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -315,7 +312,19 @@ LONG RegOpenKeyEx(HKEY key, const wchar_t* subKey, DWORD, REGSAM, PHKEY result) 
     if (base.empty()) {
         return ERROR_INVALID_HANDLE;
     }
-    std::wstring path = joinPath(base, subKey);
+    path = joinPath(base, subKey);
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG RegOpenKeyEx(HKEY key, const wchar_t* subKey, DWORD, REGSAM, PHKEY result) {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    std::wstring path;
+    if (LONG status = resolveKey(reg, key, subKey, result, path); status != ERROR_SUCCESS) {
+        return status;
+    }
     Key* found = reg.find(path);
     if (!found && !reg.isRoot(path)) {
         return ERROR_FILE_NOT_FOUND;
@@ -328,15 +337,10 @@ LONG RegCreateKeyEx(HKEY key, const wchar_t* subKey, DWORD, wchar_t*, DWORD, REG
                     PHKEY result, LPDWORD disposition) {
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
-    if (!result) {
-        return ERROR_INVALID_PARAMETER;
+    std::wstring path;
+    if (LONG status = resolveKey(reg, key, subKey, result, path); status != ERROR_SUCCESS) {
+        return status;
     }
-    *result = nullptr;
-    std::wstring base = reg.pathOf(key);
-    if (base.empty()) {
-        return ERROR_INVALID_HANDLE;
-    }
-    std::wstring path = joinPath(base, subKey);
     bool created = reg.create(path);
     if (created) {
         reg.save();
