@@ -487,62 +487,59 @@ void CGridCtrl::BackupCellText(int row, int col) {
     CGridCtrlBase::BackupCellText(row, col);
 }
 
-void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
+template <class Visit>
+bool CGridCtrl::forEachCellIn(int minRow, int minCol, int maxRow, int maxCol, Visit visit) {
+    // A rectangle that does not lie inside the grid changes nothing.
     if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow ||
         minCol > maxCol) {
-        return;
+        return false;
     }
     for (int row = minRow; row <= maxRow; ++row) {
         for (int col = minCol; col <= maxCol; ++col) {
-            CGridCellBase* cell = GetCell(row, col);
-            if (!cell) {
-                continue;
+            if (CGridCellBase* cell = GetCell(row, col)) {
+                visit(cell, row, col);
             }
+        }
+    }
+    return true;
+}
+
+void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
+    bool inside =
+        forEachCellIn(minRow, minCol, maxRow, maxCol, [&](CGridCellBase* cell, int row, int col) {
             cell->Show(false);
             if (row == minRow && col == minCol) {
                 cell->SetMergeRange(minRow, minCol, maxRow, maxCol);
             } else {
                 cell->SetMergeCellID(CCellID(minRow, minCol));
             }
-        }
+        });
+    if (inside) {
+        Invalidate();
     }
-    Invalidate();
 }
 
 void CGridCtrl::UnMergeCells(int minRow, int minCol, int maxRow, int maxCol) {
-    if (!IsValid(minRow, minCol) || !IsValid(maxRow, maxCol) || minRow > maxRow ||
-        minCol > maxCol) {
-        return;
-    }
-    for (int row = minRow; row <= maxRow; ++row) {
-        for (int col = minCol; col <= maxCol; ++col) {
-            CGridCellBase* cell = GetCell(row, col);
-            if (!cell) {
-                continue;
-            }
+    bool inside =
+        forEachCellIn(minRow, minCol, maxRow, maxCol, [this](CGridCellBase* cell, int, int) {
             if (!cell->IsMerged()) {
                 cell->ResetMerge();
-                continue;
+                return;
             }
             // Bottom-right first, so that the owner, whose range is read at each step, goes last.
-            for (int r = cell->GetMergeRange().GetMaxRow(); r >= cell->GetMergeRange().GetMinRow();
-                 --r) {
+            for (int r = cell->GetMergeRange().GetMaxRow();
+                 cell->IsMerged() && r >= cell->GetMergeRange().GetMinRow(); --r) {
                 for (int c = cell->GetMergeRange().GetMaxCol();
-                     c >= cell->GetMergeRange().GetMinCol(); --c) {
+                     cell->IsMerged() && c >= cell->GetMergeRange().GetMinCol(); --c) {
                     if (CGridCellBase* covered = GetCell(r, c)) {
                         covered->ResetMerge();
                     }
-                    if (!cell->IsMerged()) {
-                        break;
-                    }
-                }
-                if (!cell->IsMerged()) {
-                    break;
                 }
             }
-        }
+        });
+    if (inside) {
+        Invalidate();
     }
-    Invalidate();
 }
 
 void CGridCtrl::MergeSelectedCells() {

@@ -135,6 +135,9 @@ private:
     // The widths (across) or heights of the merge that holds the cell; its own otherwise.
     int mergedExtent(int row, int col, bool across) const;
     void setColumnType(int col, UINT type);
+    // Visits every cell of a rectangle; false when the rectangle does not lie inside the grid.
+    template <class Visit>
+    bool forEachCellIn(int minRow, int minCol, int maxRow, int maxCol, Visit visit);
     bool typedRow(int row) const { return row >= GetFixedRowCount(); }
     static std::vector<CString> splitList(const CString& list);
 
