@@ -3,6 +3,7 @@
 #include "database/projectTemplate.h"
 #include "host/hostSession.h"
 #include "mfc/wformat.h"
+#include "win32/winreg.h"
 
 #include <cstdio>
 #include <iostream>
@@ -54,12 +55,22 @@ const char* const kUsage =
     "              template before anything else; refused when DIR already holds a\n"
     "              project database. Given without drawings or other options, cadhost\n"
     "              exits after it without starting the host\n"
+    "  --ui SCRIPT dialogs and message boxes are answered from the dialog script SCRIPT\n"
+    "              (the steps a person takes in each dialog, by dialog name; see\n"
+    "              README.md). Without one every dialog is cancelled and every box gets\n"
+    "              its default answer; each question and answer is printed\n"
+    "  --ui-pictures DIR\n"
+    "              write the pictures (SVG) that the script's \"picture\" steps ask for\n"
+    "              into DIR, one per step, named after the dialog and the picture\n"
+    "  --registry FILE\n"
+    "              keep the per-user registry in FILE instead of\n"
+    "              $XDG_CONFIG_HOME/velloran/registry.txt (~/.config when unset)\n"
     "  --help      this text\n"
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
     "output. The exit status is 0 when every file and expression ran without a LISP error\n"
-    "and every drawing could be opened, saved and written and every project database\n"
-    "created, 1 otherwise;\n"
+    "and every drawing could be opened, saved and written, every project database\n"
+    "created and every dialog script step played, 1 otherwise;\n"
     "2 for a wrong command line.\n";
 
 struct Options {
@@ -71,6 +82,9 @@ struct Options {
     std::string saveAs;
     std::string dxfOut;
     bool saveAll = false;
+    std::string dialogScript;
+    std::string pictureFolder;
+    std::string registryFile;
     bool interactive = false;
     bool withProduct = true;
 };
@@ -135,6 +149,16 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             (arg == "-o" ? options.saveAs : options.dxfOut) = argv[++i];
         } else if (arg == "--save") {
             options.saveAll = true;
+        } else if (arg == "--ui" || arg == "--ui-pictures" || arg == "--registry") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs "
+                          << (arg == "--ui-pictures" ? "a folder" : "a file") << "\n";
+                return false;
+            }
+            std::string& target = arg == "--ui"            ? options.dialogScript
+                                  : arg == "--ui-pictures" ? options.pictureFolder
+                                                           : options.registryFile;
+            target = argv[++i];
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -166,7 +190,20 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
+    if (!options.registryFile.empty()) {
+        registrySetFile(CString(qvfmt::widen(options.registryFile)));
+    }
     HostSession session;
+    if (!options.dialogScript.empty()) {
+        std::string error;
+        if (!session.useDialogScript(options.dialogScript, error)) {
+            std::cerr << "cadhost: " << error << "\n";
+            return 2;
+        }
+    }
+    if (!options.pictureFolder.empty()) {
+        session.setPictureFolder(options.pictureFolder);
+    }
     ok = session.start(options.withProduct) && ok;
     for (const auto& file : options.inputFiles) {
         ok = session.feedInput(file) && ok;
@@ -195,5 +232,6 @@ int main(int argc, char** argv) {
         ok = session.writeSvg(options.svgFile) && ok;
     }
     session.stop();
+    ok = session.dialogScriptOk() && ok;
     return ok ? 0 : 1;
 }

@@ -10,10 +10,12 @@
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
+#include "win32/winreg.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -41,6 +43,13 @@ bool HostSession::start(bool withProduct) {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
     defineFileCommands();
+    installRegistryDialogPositions();
+    defaultUiRunner().setLogListener([](const ScriptedUiRunner::LogEntry& entry) {
+        acutPrintf(L"\n[ui] %ls", entry.line().GetString());
+    });
+    m_dialogs.setReporter([](const CString& failure) {
+        acutPrintf(L"\n[ui] dialog script failed: %ls", failure.GetString());
+    });
     bool ok = true;
     for (const wchar_t* module : {kHvacModule, withProduct ? kProductModule : nullptr}) {
         if (module && !acrxLoadModule(module, false, false)) {
@@ -49,6 +58,29 @@ bool HostSession::start(bool withProduct) {
         }
     }
     return ok;
+}
+
+bool HostSession::useDialogScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the dialog script " + path;
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    UiScript script;
+    CString problem;
+    if (!parseDialogScript(CString(qvfmt::widen(bytes)), script, problem)) {
+        error = path + ": " + qvfmt::narrow(problem.str());
+        return false;
+    }
+    m_dialogs.install(defaultUiRunner(), script);
+    return true;
+}
+
+void HostSession::setPictureFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    m_dialogs.setPictureFolder(CString(qvfmt::widen(folder)));
 }
 
 // Output of each step starts on a line of its own.
@@ -231,6 +263,7 @@ void HostSession::stop() {
         manager->closeAllDocuments();
     }
     acrxUnloadAllModules();
+    defaultUiRunner().setLogListener(nullptr);
     startLine();
     HostTranscript::instance().setEcho(nullptr);
     EdInputQueue::instance().setLineSource(nullptr);

@@ -2,6 +2,8 @@
 // LISP run in them, with the command line echoed to standard output.
 #pragma once
 
+#include "mfc/uiscript.h"
+
 #include <istream>
 #include <string>
 #include <vector>
@@ -18,9 +20,17 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Echoes the command line, loads the module and, with withProduct, the product's loader
+    // Echoes the command line (with every question the UI runner is asked), keeps dialog
+    // positions in the registry, loads the module and, with withProduct, the product's loader
     // (its LISP stand-ins). False when a module could not be loaded.
     bool start(bool withProduct = true);
+    // Dialogs and message boxes are answered from the script in the file (cadhost --ui).
+    // False with the reason when the file cannot be read or is not a script.
+    bool useDialogScript(const std::string& path, std::string& error);
+    // Pictures that the script's steps ask for go to the folder (cadhost --ui-pictures).
+    void setPictureFolder(const std::string& folder);
+    // False when a step of the dialog script failed.
+    bool dialogScriptOk() const { return m_dialogs.failures().empty(); }
     // Opens each drawing that exists (a ".dxf" one is imported) and starts a new one named
     // after each path that does not (one new unnamed drawing when there are none; an empty
     // path starts a new unnamed drawing). False when one could not be read; the reason is
@@ -50,4 +60,5 @@ private:
 
     bool m_started = false;
     std::vector<const void*> m_namedDocuments;
+    UiScriptSession m_dialogs;
 };

@@ -221,3 +221,5 @@ void AfxCheckError(SCODE sc) {
         AfxThrowOleException(sc);
     }
 }
+
+const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFF, nullptr, nullptr};

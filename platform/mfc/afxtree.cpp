@@ -1,6 +1,10 @@
 #include "mfc/afxtree.h"
 
+#include "mfc/uiaction.h"
+#include "mfc/uipicture.h"
+
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -263,13 +267,6 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
         return FALSE;
     }
     ItemId id = reinterpret_cast<ItemId>(item);
-    if (mask & TVIS_SELECTED) {
-        if (state & TVIS_SELECTED) {
-            SelectItem(item);
-        } else if (m_selected == id) {
-            SelectItem(nullptr);
-        }
-    }
     if (mask & TVIS_DROPHILITED) {
         if (state & TVIS_DROPHILITED) {
             SelectDropTarget(item);
@@ -277,7 +274,7 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
             SelectDropTarget(nullptr);
         }
     }
-    UINT plain = mask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
+    UINT plain = mask & ~TVIS_DROPHILITED;
     found->state = (found->state & ~plain) | (state & plain);
     return TRUE;
 }
@@ -391,4 +388,265 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM item) {
         previous = c;
     }
     return TRUE;
+}
+
+int CTreeCtrl::levelOf(ItemId id) const {
+    int level = 0;
+    for (ItemId p = m_items.at(id).parent; p; p = m_items.at(p).parent) {
+        ++level;
+    }
+    return level;
+}
+
+std::vector<CTreeCtrl::ItemId> CTreeCtrl::shownItems() const {
+    std::vector<ItemId> rows;
+    for (HTREEITEM item = GetRootItem(); item; item = GetNextVisibleItem(item)) {
+        rows.push_back(reinterpret_cast<ItemId>(item));
+    }
+    return rows;
+}
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const {
+    const Item* found = find(item);
+    if (!found || !rect) {
+        return FALSE;
+    }
+    std::vector<ItemId> rows = shownItems();
+    auto at = std::find(rows.begin(), rows.end(), reinterpret_cast<ItemId>(item));
+    if (at == rows.end()) {
+        return FALSE;
+    }
+    int top = static_cast<int>(at - rows.begin()) * kTreeRowHeight;
+    if (!textOnly) {
+        *rect = CRect(0, top, m_rect.Width(), top + kTreeRowHeight);
+        return TRUE;
+    }
+    LOGFONT font = logFont();
+    if (found->state & TVIS_BOLD) {
+        font.lfWeight = FW_BOLD;
+    }
+    int left = (levelOf(reinterpret_cast<ItemId>(item)) + 1) * kTreeIndent +
+               (m_normalImages ? kTreeIconSize + 2 : 0);
+    *rect = CRect(left, top + 1, left + measureText(found->text, &font).cx + 6,
+                  top + kTreeRowHeight - 1);
+    return TRUE;
+}
+
+HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
+    UINT where = TVHT_NOWHERE;
+    HTREEITEM hit = nullptr;
+    if (point.y < 0) {
+        where = TVHT_ABOVE;
+    } else {
+        std::vector<ItemId> rows = shownItems();
+        size_t row = static_cast<size_t>(point.y / kTreeRowHeight);
+        if (row < rows.size()) {
+            ItemId id = rows[row];
+            int level = levelOf(id);
+            CRect text;
+            GetItemRect(toHandle(id), &text, TRUE);
+            int buttonLeft = level * kTreeIndent;
+            if (point.x >= text.right) {
+                where = TVHT_ONITEMRIGHT;
+            } else if (point.x >= text.left) {
+                where = TVHT_ONITEMLABEL;
+            } else if (m_normalImages && point.x >= text.left - kTreeIconSize - 2) {
+                where = TVHT_ONITEMICON;
+            } else if (point.x >= buttonLeft) {
+                where = TVHT_ONITEMBUTTON;
+            } else {
+                where = TVHT_ONITEMINDENT;
+            }
+            hit = toHandle(id);
+        }
+    }
+    if (flags) {
+        *flags = where;
+    }
+    return hit;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* images, int kind) {
+    CImageList*& slot = kind == TVSIL_STATE ? m_stateImages : m_normalImages;
+    CImageList* previous = slot;
+    slot = images;
+    return previous;
+}
+
+CImageList* CTreeCtrl::GetImageList(int kind) const {
+    return kind == TVSIL_STATE ? m_stateImages : m_normalImages;
+}
+
+HTREEITEM CTreeCtrl::itemAtPath(const CString& path) const {
+    HTREEITEM level = GetRootItem();
+    HTREEITEM found = nullptr;
+    int start = 0;
+    while (start <= path.GetLength()) {
+        int cut = path.Find(L'>', start);
+        CString part = cut < 0 ? path.Mid(start) : path.Mid(start, cut - start);
+        start = cut < 0 ? path.GetLength() + 1 : cut + 1;
+        found = nullptr;
+        for (HTREEITEM item = level; item; item = GetNextSiblingItem(item)) {
+            if (GetItemText(item) == part) {
+                found = item;
+                break;
+            }
+        }
+        if (!found) {
+            return nullptr;
+        }
+        level = GetChildItem(found);
+    }
+    return found;
+}
+
+CString CTreeCtrl::itemPath(HTREEITEM item) const {
+    CString path;
+    for (HTREEITEM at = item; find(at); at = GetParentItem(at)) {
+        path = path.IsEmpty() ? GetItemText(at) : GetItemText(at) + L">" + path;
+    }
+    return path;
+}
+
+LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) {
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    UINT flags = 0;
+    HTREEITEM item = HitTest(point, &flags);
+    if (item && (message == WM_LBUTTONDBLCLK || (flags & TVHT_ONITEMBUTTON))) {
+        Expand(item, TVE_TOGGLE);
+        Invalidate();
+    } else if (item && (flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT))) {
+        SelectItem(item);
+        Invalidate();
+    }
+    NMHDR header{};
+    header.code = static_cast<UINT>(message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK);
+    notifyParent(header);
+    return 0;
+}
+
+bool CTreeCtrl::pointOf(const UiAction& action, const CString& target, CPoint& point,
+                        CString& error) const {
+    if (target.Left(1) == L"@") {
+        int comma = target.Find(L',');
+        if (comma < 0) {
+            error = L"a point is written @x,y";
+            return false;
+        }
+        point = CPoint(static_cast<int>(std::wcstol(target.Mid(1, comma - 1), nullptr, 10)),
+                       static_cast<int>(std::wcstol(target.Mid(comma + 1), nullptr, 10)));
+        return true;
+    }
+    HTREEITEM item = itemAtPath(target);
+    if (!item) {
+        error = L"the tree " + action.control + L" has no item \"" + target + L"\"";
+        return false;
+    }
+    CRect text;
+    if (!GetItemRect(item, &text, TRUE)) {
+        error = L"the item \"" + target + L"\" of the tree " + action.control + L" is not shown";
+        return false;
+    }
+    point = text.CenterPoint();
+    return true;
+}
+
+bool CTreeCtrl::PerformAction(const UiAction& action, CString& error) {
+    bool click = action.verb == L"click" || action.verb == L"dblclick";
+    if ((!click && action.verb != L"drag") || action.arguments.empty()) {
+        if (click || action.verb == L"drag") {
+            error = L"\"" + action.verb + L" " + action.control + L"\" needs an item";
+            return false;
+        }
+        return CWnd::PerformAction(action, error);
+    }
+    CPoint from;
+    if (!pointOf(action, action.arguments[0], from, error)) {
+        return false;
+    }
+    if (click && action.arguments.size() > 1 && action.arguments[1] == L"button") {
+        CRect text;
+        GetItemRect(itemAtPath(action.arguments[0]), &text, TRUE);
+        from.x = text.left - kTreeIndent / 2 - (m_normalImages ? kTreeIconSize + 2 : 0);
+    }
+    UINT keys = (action.ctrl ? MK_CONTROL : 0) | (action.shift ? MK_SHIFT : 0);
+    uiSetKeyDown(VK_LBUTTON, true);
+    if (action.verb == L"dblclick") {
+        SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+        uiSetKeyDown(VK_LBUTTON, false);
+        SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(from.x, from.y));
+        uiSetKeyDown(VK_LBUTTON, true);
+        SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+    } else if (click) {
+        SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+    } else {
+        CPoint to;
+        if (action.arguments.size() < 2 || !pointOf(action, action.arguments[1], to, error)) {
+            if (error.IsEmpty()) {
+                error = L"\"drag " + action.control + L"\" needs an item to drag and a target";
+            }
+            uiSetKeyDown(VK_LBUTTON, false);
+            return false;
+        }
+        CPoint screenTo = to;
+        ClientToScreen(&screenTo);
+        SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+        // The pointer leaves the drag rectangle, crosses the rows between, and arrives.
+        uiSetPointerTarget(true, screenTo);
+        SendMessage(WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+        uiSetPointerTarget(false);
+        CPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
+        for (CPoint p : {middle, to}) {
+            CPoint screen = p;
+            ClientToScreen(&screen);
+            uiSetCursorPos(screen);
+            SendMessage(WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
+        }
+        from = to;
+    }
+    uiSetKeyDown(VK_LBUTTON, false);
+    SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(from.x, from.y));
+    return true;
+}
+
+void CTreeCtrl::DrawPicture(UiPicture& picture, CPoint origin) const {
+    CRect frame(origin, m_rect.Size());
+    picture.rect(frame, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
+    std::vector<ItemId> rows = shownItems();
+    for (ItemId id : rows) {
+        HTREEITEM item = toHandle(id);
+        const Item& data = m_items.at(id);
+        CRect text;
+        GetItemRect(item, &text, TRUE);
+        if (text.top >= m_rect.Height()) {
+            break;
+        }
+        text.OffsetRect(origin.x, origin.y);
+        int level = levelOf(id);
+        if (data.firstChild) {
+            CRect button(origin.x + level * kTreeIndent + 5, text.top + 3,
+                         origin.x + level * kTreeIndent + 14, text.top + 12);
+            picture.rect(button, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_BTNSHADOW));
+            picture.line(CPoint(button.left + 2, button.top + 4),
+                         CPoint(button.right - 2, button.top + 4), GetSysColor(COLOR_WINDOWTEXT));
+            if (!(data.state & TVIS_EXPANDED)) {
+                picture.line(CPoint(button.left + 4, button.top + 2),
+                             CPoint(button.left + 4, button.bottom - 2),
+                             GetSysColor(COLOR_WINDOWTEXT));
+            }
+        }
+        bool selected = (data.state & TVIS_SELECTED) != 0;
+        bool dropTarget = (data.state & TVIS_DROPHILITED) != 0;
+        if (selected || dropTarget) {
+            picture.rect(text, GetSysColor(COLOR_HIGHLIGHT),
+                         dropTarget ? GetSysColor(COLOR_WINDOWTEXT) : CLR_DEFAULT);
+        }
+        picture.text(text, data.text,
+                     selected || dropTarget ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                            : GetSysColor(COLOR_WINDOWTEXT),
+                     (data.state & TVIS_BOLD) != 0);
+    }
 }

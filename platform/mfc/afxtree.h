@@ -1,12 +1,15 @@
 // Stands in for MFC's tree control as a model: items with text, data, images and state bits,
-// without pixels. A handle is a number that is never reused, looked up on every call, so a
-// null, stale or foreign handle is ignored (the call fails or answers null / 0) and never
-// reaches freed memory.
+// laid out in rows (one per visible item, indented by level) so that hit tests and item
+// rectangles answer as on screen, without pixels. Item clicks of the native control select
+// the item (or expand it on its button) and notify NM_CLICK. A handle is a number that is never
+// reused, looked up on every call, so a null, stale or foreign handle is ignored (the call fails or
+// answers null / 0) and never reaches freed memory.
 #pragma once
 
-#include "mfc/afxobject.h"
+#include "mfc/afxgdi.h"
 #include "mfc/afxstr.h"
 #include "mfc/afxtypes.h"
+#include "mfc/afxwin.h"
 
 #include <unordered_map>
 
@@ -40,15 +43,39 @@ constexpr UINT TVIS_BOLD = 0x0010;
 constexpr UINT TVIS_EXPANDED = 0x0020;
 constexpr UINT TVIS_EXPANDEDONCE = 0x0040;
 
+// Hit test answers.
+constexpr UINT TVHT_NOWHERE = 0x0001;
+constexpr UINT TVHT_ONITEMICON = 0x0002;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
+constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL;
+constexpr UINT TVHT_ABOVE = 0x0100;
+constexpr UINT TVHT_BELOW = 0x0200;
+
+// Image list kinds.
+constexpr int TVSIL_NORMAL = 0;
+constexpr int TVSIL_STATE = 2;
+
+// Notifications.
+constexpr int TVN_FIRST = -400;
+constexpr int TVN_SELCHANGED = TVN_FIRST - 51;
+
+// The layout of rows: their height, the indent per level, the width of an icon.
+constexpr int kTreeRowHeight = 18;
+constexpr int kTreeIndent = 19;
+constexpr int kTreeIconSize = 16;
+
 // Expand actions.
 constexpr UINT TVE_COLLAPSE = 0x0001;
 constexpr UINT TVE_EXPAND = 0x0002;
 constexpr UINT TVE_TOGGLE = 0x0003;
 constexpr UINT TVE_COLLAPSERESET = 0x8000;
 
-class CTreeCtrl : public CObject {
+class CTreeCtrl : public CWnd {
 public:
-    CTreeCtrl() = default;
+    CTreeCtrl() { m_className = L"SysTreeView32"; }
     CTreeCtrl(const CTreeCtrl&) = delete;
     CTreeCtrl& operator=(const CTreeCtrl&) = delete;
 
@@ -87,8 +114,8 @@ public:
     BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
     BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
     UINT GetItemState(HTREEITEM item, UINT mask) const;
-    // TVIS_SELECTED and TVIS_DROPHILITED follow SelectItem and SelectDropTarget: setting them
-    // here selects (or highlights) the item.
+    // TVIS_SELECTED here only shows the item selected, as on Windows (several items can):
+    // the caret item stays where it is. TVIS_DROPHILITED follows SelectDropTarget.
     BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
 
     // Expanding needs children; collapsing always succeeds on a valid item.
@@ -100,9 +127,37 @@ public:
     BOOL EnsureVisible(HTREEITEM item);
     // Sorts the children of item (TVI_ROOT or null: the top items) by text, ignoring case.
     BOOL SortChildren(HTREEITEM item);
+    // True when item is a live item of this tree.
+    bool isItem(HTREEITEM item) const { return find(item) != nullptr; }
+
+    // The item under a point of the client area, with where on it (TVHT_...).
+    HTREEITEM HitTest(CPoint point, UINT* flags = nullptr) const;
+    // The item's row (textOnly: its text's box); false when the item is not shown.
+    BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const;
+    CImageList* SetImageList(CImageList* images, int kind);
+    CImageList* GetImageList(int kind) const;
+    // The item whose path of texts from the top ("Zone 1>Room A") is given; null when none.
+    HTREEITEM itemAtPath(const CString& path) const;
+    CString itemPath(HTREEITEM item) const;
+
+    bool PerformAction(const UiAction& action, CString& error) override;
+    void DrawPicture(UiPicture& picture, CPoint origin) const override;
+
+protected:
+    // The native control's mouse handling: a click selects the item or toggles its
+    // button, then NM_CLICK goes to the parent; a double click toggles the item.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     typedef uintptr_t ItemId;
+    int levelOf(ItemId id) const;
+    // The rows shown, top to bottom.
+    std::vector<ItemId> shownItems() const;
+    bool pointOf(const UiAction& action, const CString& target, CPoint& point,
+                 CString& error) const;
+    CImageList* m_normalImages = nullptr;
+    CImageList* m_stateImages = nullptr;
+
     struct Item {
         CString text;
         DWORD_PTR data = 0;

@@ -121,9 +121,8 @@ int ScriptedUiRunner::messageBox(const UiMessageBox& box) {
     if (!scripted) {
         answer = messageBoxDefaultAnswer(box.type);
     }
-    m_log.push_back({L"box", box.text,
-                     messageBoxAnswerName(answer) + L" [" + buttonNames(box.type) + L"]" + note,
-                     scripted});
+    record({L"box", box.text,
+            messageBoxAnswerName(answer) + L" [" + buttonNames(box.type) + L"]" + note, scripted});
     return answer;
 }
 
@@ -134,8 +133,8 @@ bool ScriptedUiRunner::fileDialog(UiFileDialog& dialog) {
     if (chosen) {
         dialog.fileName = fileName;
     }
-    m_log.push_back({dialog.open ? L"open file dialog" : L"save file dialog", dialog.title,
-                     chosen ? fileName : CString(L"cancelled"), scripted});
+    record({dialog.open ? L"open file dialog" : L"save file dialog", dialog.title,
+            chosen ? fileName : CString(L"cancelled"), scripted});
     return chosen;
 }
 
@@ -144,20 +143,28 @@ INT_PTR ScriptedUiRunner::modalDialog(UiModalDialog& dialog) {
     DialogStep step;
     bool scripted = take(m_dialogs, name, step);
     INT_PTR result = scripted ? step(dialog) : IDCANCEL;
+    dialog.endedWith(result); // a dialog its steps closed ended with its own code
     CString answer;
     answer.Format(L"%lld", static_cast<long long>(result));
     if (result == IDOK || result == IDCANCEL) {
         answer = messageBoxAnswerName(static_cast<int>(result));
     }
-    m_log.push_back({L"dialog", name, answer, scripted});
+    record({L"dialog", name, answer, scripted});
     return result;
 }
 
 bool ScriptedUiRunner::openAddress(const CString& address) {
     bool opened = true;
     bool scripted = take(m_addresses, address, opened);
-    m_log.push_back({L"address", address, opened ? L"opened" : L"failed", scripted});
+    record({L"address", address, opened ? L"opened" : L"failed", scripted});
     return opened;
+}
+
+void ScriptedUiRunner::record(LogEntry entry) {
+    m_log.push_back(std::move(entry));
+    if (m_listener) {
+        m_listener(m_log.back());
+    }
 }
 
 ScriptedUiRunner& defaultUiRunner() {

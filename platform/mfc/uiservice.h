@@ -70,6 +70,8 @@ public:
     virtual ~UiModalDialog() = default;
     // The dialog's template name, by which scripts know it.
     virtual CString dialogName() const = 0;
+    // True with the end code once the dialog has ended (by its own handlers).
+    virtual bool endedWith(INT_PTR&) const { return false; }
 };
 
 class UiRunner {
@@ -117,6 +119,10 @@ public:
     const std::vector<LogEntry>& log() const { return m_log; }
     std::vector<CString> logLines() const;
     void clearLog() { m_log.clear(); }
+    // Hears every entry as it is logged (cadhost echoes them to the command line).
+    void setLogListener(std::function<void(const LogEntry&)> listener) {
+        m_listener = std::move(listener);
+    }
 
     int messageBox(const UiMessageBox& box) override;
     bool fileDialog(UiFileDialog& dialog) override;
@@ -132,7 +138,10 @@ private:
     std::map<CString, std::deque<CString>> m_fileDialogs;
     std::map<CString, std::deque<DialogStep>> m_dialogs;
     std::map<CString, std::deque<bool>> m_addresses;
+    void record(LogEntry entry);
+
     std::vector<LogEntry> m_log;
+    std::function<void(const LogEntry&)> m_listener;
 };
 
 // The runner in use. At start it is a scripted runner without a script.

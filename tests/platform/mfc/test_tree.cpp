@@ -79,7 +79,13 @@ TEST(TreeState, ExpandSelectAndItemFields) {
     EXPECT_EQ(tree.GetItemState(leaf, TVIS_SELECTED), TVIS_SELECTED);
     EXPECT_EQ(tree.GetItemState(zone, TVIS_EXPANDED | TVIS_SELECTED), TVIS_EXPANDED);
     EXPECT_EQ(tree.GetNextItem(nullptr, TVGN_CARET), leaf);
+    // The selected state alone shows an item selected without moving the caret, so that
+    // several items can show selected (the drag-and-drop tree's multiple selection).
     tree.SetItemState(room, TVIS_SELECTED | TVIS_BOLD, TVIS_SELECTED | TVIS_BOLD);
+    EXPECT_EQ(tree.GetSelectedItem(), leaf);
+    EXPECT_EQ(tree.GetItemState(leaf, TVIS_SELECTED), TVIS_SELECTED);
+    EXPECT_EQ(tree.GetItemState(room, TVIS_SELECTED), TVIS_SELECTED);
+    tree.SelectItem(room);
     EXPECT_EQ(tree.GetSelectedItem(), room);
     EXPECT_EQ(tree.GetItemState(leaf, TVIS_SELECTED), 0u);
     EXPECT_EQ(tree.GetItemState(room, TVIS_BOLD), TVIS_BOLD);
