@@ -207,7 +207,7 @@ bool loft(const std::vector<TopoDS_Wire>& sections, bool ruled, TopoDS_Shape& re
         for (const auto& wire : sections) {
             maker.AddWire(wire);
         }
-        maker.CheckCompatibility(false);
+        maker.CheckCompatibility(true);
         maker.Build();
         if (!maker.IsDone()) {
             return false;

@@ -97,12 +97,9 @@ Acad::ErrorStatus dxfInBody(AcDbDxfFiler* filer, TopoDS_Shape& shape) {
     resbuf item;
     while (!filer->atEndOfObject() && !filer->atExtendedData() &&
            filer->readItem(&item) == Acad::eOk) {
-        if (item.restype == AcDb::kDxfSubclass) {
+        if (item.restype != AcDb::kDxfText && item.restype != AcDb::kDxfXTextString) {
             filer->pushBackItem();
             break;
-        }
-        if (item.restype != AcDb::kDxfText && item.restype != AcDb::kDxfXTextString) {
-            continue;
         }
         if (item.restype == AcDb::kDxfText && any) {
             text += '\n';

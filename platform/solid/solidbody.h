@@ -21,7 +21,7 @@ Acad::ErrorStatus dwgInBody(AcDbDwgFiler* filer, TopoDS_Shape& shape);
 // DXF: the text B-rep, one group 1 item per line, a line longer than a DXF text continued in
 // group 3 items.
 Acad::ErrorStatus dxfOutBody(AcDbDxfFiler* filer, const TopoDS_Shape& shape);
-// Reads group 1 and 3 items up to the next subclass marker, extended data or the end.
+// Reads the group 1 and 3 items that follow (up to any other item).
 Acad::ErrorStatus dxfInBody(AcDbDxfFiler* filer, TopoDS_Shape& shape);
 
 // Draws the body as a triangle shell; false when there was nothing to draw.
