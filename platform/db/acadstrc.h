@@ -57,6 +57,8 @@ enum ErrorStatus {
     eNoDocument = 110,
     eDocumentBusy = 111,
     eCommandWasInProgress = 112,
+    // A circle, arc or text cannot follow an uneven scaling.
+    eCannotScaleNonUniformly = 120,
     // Answered by an object's reading when the record is newer than its class understands,
     // so that the record is kept as a proxy.
     eMakeMeProxy = 301,

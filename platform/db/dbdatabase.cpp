@@ -30,6 +30,7 @@ const bool kClassesRegistered = [] {
     AcDbRegAppTableRecord::desc();
     AcDbDwgFiler::desc();
     AcDbDxfFiler::desc();
+    dbRegisterEntityClasses();
     return true;
 }();
 
@@ -58,6 +59,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) {
     (void)kClassesRegistered;
     if (buildDefaultDrawing) {
         this->buildDefaultDrawing();
+        m_undoRecording = true;
     }
 }
 

@@ -181,8 +181,47 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     return filer->filerStatus();
 }
 
-// Reads the entity's items up to the next subclass marker; a layer or linetype the database
-// does not hold leaves the entity's own.
+bool AcDbEntity::dxfInEntityItem(const resbuf& item, AcDbDatabase* db) {
+    switch (item.restype) {
+    case AcDb::kDxfLayerName:
+        if (db != nullptr && item.resval.rstring != nullptr) {
+            AcDbObjectId id = recordNamed<AcDbLayerTable>(db->layerTableId(), item.resval.rstring);
+            if (!id.isNull()) {
+                m_layerId = id;
+            }
+        }
+        return true;
+    case AcDb::kDxfLinetypeName:
+        if (db != nullptr && item.resval.rstring != nullptr) {
+            AcDbObjectId id =
+                recordNamed<AcDbLinetypeTable>(db->linetypeTableId(), item.resval.rstring);
+            if (!id.isNull()) {
+                m_linetypeId = id;
+            }
+        }
+        return true;
+    case AcDb::kDxfColor:
+        if (item.resval.rint >= 0 && item.resval.rint <= AcDb::kByLayerColor) {
+            m_colorIndex = static_cast<Adesk::UInt16>(item.resval.rint);
+        }
+        return true;
+    case AcDb::kDxfLinetypeScale:
+        if (item.resval.rreal > 0.0) {
+            m_linetypeScale = item.resval.rreal;
+        }
+        return true;
+    case AcDb::kDxfVisibility:
+        m_visibility = item.resval.rint == 1 ? AcDb::kInvisible : AcDb::kVisible;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads the entity's own items; the first item of another group (the next subclass marker,
+// the class's data or extended data) ends its part and is left for the class. A list
+// without subclass markers (entmake) may carry these items later too: the class's reader
+// hands them back through dxfInEntityItem.
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk) {
@@ -192,43 +231,8 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     AcDbDatabase* db = filer->database() ? filer->database() : lookupDatabase();
     resbuf item;
     while (filer->readItem(&item) == Acad::eOk) {
-        if (item.restype == AcDb::kDxfSubclass || item.restype == AcDb::kDxfRegAppName) {
+        if (!dxfInEntityItem(item, db)) {
             filer->pushBackItem();
-            break;
-        }
-        switch (item.restype) {
-        case AcDb::kDxfLayerName:
-            if (db != nullptr) {
-                AcDbObjectId id =
-                    recordNamed<AcDbLayerTable>(db->layerTableId(), item.resval.rstring);
-                if (!id.isNull()) {
-                    m_layerId = id;
-                }
-            }
-            break;
-        case AcDb::kDxfLinetypeName:
-            if (db != nullptr) {
-                AcDbObjectId id =
-                    recordNamed<AcDbLinetypeTable>(db->linetypeTableId(), item.resval.rstring);
-                if (!id.isNull()) {
-                    m_linetypeId = id;
-                }
-            }
-            break;
-        case AcDb::kDxfColor:
-            if (item.resval.rint >= 0 && item.resval.rint <= AcDb::kByLayerColor) {
-                m_colorIndex = static_cast<Adesk::UInt16>(item.resval.rint);
-            }
-            break;
-        case AcDb::kDxfLinetypeScale:
-            if (item.resval.rreal > 0.0) {
-                m_linetypeScale = item.resval.rreal;
-            }
-            break;
-        case AcDb::kDxfVisibility:
-            m_visibility = item.resval.rint == 1 ? AcDb::kInvisible : AcDb::kVisible;
-            break;
-        default:
             break;
         }
     }

@@ -238,8 +238,8 @@ DxfValueKind dxfValueKind(int code) {
         DxfValueKind kind;
     };
     static constexpr Range kRanges[] = {
-        {0, 9, DxfValueKind::kText},        {10, 39, DxfValueKind::kPoint},
-        {40, 59, DxfValueKind::kReal},      {60, 79, DxfValueKind::kInt16},
+        {0, 9, DxfValueKind::kText},        {10, 37, DxfValueKind::kPoint},
+        {38, 59, DxfValueKind::kReal},      {60, 79, DxfValueKind::kInt16},
         {90, 99, DxfValueKind::kInt32},     {100, 109, DxfValueKind::kText},
         {110, 139, DxfValueKind::kPoint},   {140, 149, DxfValueKind::kReal},
         {160, 169, DxfValueKind::kInt64},   {170, 179, DxfValueKind::kInt16},

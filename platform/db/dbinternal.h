@@ -27,6 +27,12 @@ struct DbInternals {
         return object->m_defaultsDatabase;
     }
     static void setOwner(AcDbObject* object, AcDbObjectId owner) { object->m_ownerId = owner; }
+    // Undo: the copy of the fields taken when an object opens for write, handed to the
+    // database's log when it closes changed; a new object's addition.
+    static void beginUndo(AcDbObject* object);
+    static void endUndo(AcDbObject* object);
+    static void logAddition(AcDbObject* object);
+    static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);
     // Forgets the entry (its entity name stops converting) and frees it.
     static void releaseStub(AcDbStub* stub);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
@@ -43,3 +49,44 @@ bool dbGroupIsPoint(int groupCode);
 // The live record of that name in a symbol table, found without opening anything.
 AcDbObjectId dbFindRecord(AcDbObjectId tableId, const ACHAR* name);
 bool dbNamesEqual(const std::wstring& a, const ACHAR* b);
+
+// Reads an object of the database for the platform's own walks (drawing a block's content,
+// listing): opened for read while it lives, or used as it is when its writer holds it (a
+// writer may read). Null when the object is gone or erased.
+class DbReadAccess {
+public:
+    explicit DbReadAccess(AcDbObjectId id);
+    ~DbReadAccess();
+    DbReadAccess(const DbReadAccess&) = delete;
+    DbReadAccess& operator=(const DbReadAccess&) = delete;
+    AcDbObject* object() const { return m_object; }
+
+private:
+    AcDbObject* m_object = nullptr;
+    bool m_opened = false;
+};
+
+// Write access of the same kind, for changes an owner makes to what it owns.
+class DbWriteAccess {
+public:
+    explicit DbWriteAccess(AcDbObjectId id);
+    ~DbWriteAccess();
+    DbWriteAccess(const DbWriteAccess&) = delete;
+    DbWriteAccess& operator=(const DbWriteAccess&) = delete;
+    AcDbObject* object() const { return m_object; }
+
+private:
+    AcDbObject* m_object = nullptr;
+    bool m_opened = false;
+};
+
+// Prints an entity's listing through the installed print function.
+void dbListPrintf(const ACHAR* format, ...);
+// A new object of the class: its pseudo-constructor, else the platform's own constructor of
+// a class of that name; null when there is neither.
+AcDbObject* dbNewObjectOfClass(const AcRxClass* cls);
+// The first lines of every listing (kind, layer, space, handle), and a labelled point.
+void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
+void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
+// Puts the platform's entity classes into the class dictionary.
+void dbRegisterEntityClasses();

@@ -41,6 +41,8 @@ class AcDbSymbolTable;
 class AcGiWorldDraw;
 class AcGiViewportDraw;
 class AcDbAuditInfo;
+class AcDbIdMapping;
+class MemoryDwgFiler;
 
 typedef AcArray<int> AcDbIntArray;
 typedef AcArray<void*> AcDbVoidPtrArray;
@@ -181,6 +183,15 @@ public:
     virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
     virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
 
+    // A new object of the same class with the same fields (through a copy filer), in no
+    // database, open for write, the caller's; null when the class cannot be made.
+    virtual AcRxObject* clone() const;
+    // Clones the object (with what it owns) into the owner: a block table record appends it,
+    // another owner adds it to its database and owns it. The pair of ids goes into the map;
+    // the clone stays open for write for the caller to close.
+    virtual Acad::ErrorStatus deepClone(AcDbObject* owner, AcDbObject*& clonedObject,
+                                        AcDbIdMapping& idMap, bool isPrimary = true) const;
+
 private:
     friend struct DbInternals;
 
@@ -199,6 +210,11 @@ private:
     bool m_writer = true; // a new object is its maker's, open for write
     bool m_erased = false;
     bool m_modified = false;
+    // Undo: the fields as they were when the object was opened for write, and whether it
+    // changed since; kept in the database's undo log when the object closes changed.
+    std::unique_ptr<MemoryDwgFiler> m_undoSnapshot;
+    bool m_erasedAtOpen = false;
+    bool m_changedSinceOpen = false;
 };
 
 class AcDbEntity : public AcDbObject {
@@ -277,6 +293,9 @@ public:
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+    // Takes one item of the entity's own part (layer, linetype, colour, linetype scale,
+    // visibility) wherever it comes in a list; false for any other group.
+    bool dxfInEntityItem(const resbuf& item, AcDbDatabase* database);
 
 private:
     AcDbDatabase* lookupDatabase() const;
@@ -330,6 +349,48 @@ public:
 using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* entity,
                                                           AcDbExtents& extents);
 void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
+
+// Where the entities' listings (list()) are printed: the command-line layer installs its
+// printer; without one the text goes to standard output.
+using AcDbListPrintFunction = void (*)(const ACHAR* text);
+void acdbSetListPrintFunction(AcDbListPrintFunction function);
+
+// A pair of the id map of a deep clone: the original (key) and its clone (value).
+class AcDbIdPair {
+public:
+    AcDbIdPair() = default;
+    AcDbIdPair(AcDbObjectId key, AcDbObjectId value, bool isCloned, bool isPrimary = false)
+        : m_key(key), m_value(value), m_cloned(isCloned), m_primary(isPrimary) {}
+    AcDbObjectId key() const { return m_key; }
+    AcDbObjectId value() const { return m_value; }
+    bool isCloned() const { return m_cloned; }
+    bool isPrimary() const { return m_primary; }
+    void setKey(AcDbObjectId key) { m_key = key; }
+    void setValue(AcDbObjectId value) { m_value = value; }
+    void setIsCloned(bool cloned) { m_cloned = cloned; }
+
+private:
+    AcDbObjectId m_key;
+    AcDbObjectId m_value;
+    bool m_cloned = false;
+    bool m_primary = false;
+};
+
+class AcDbIdMapping {
+public:
+    AcDbIdMapping() = default;
+    // Adds the pair, or replaces the one with its key.
+    void assign(const AcDbIdPair& pair);
+    // Fills in the value of the pair whose key is given; false when there is none.
+    bool compute(AcDbIdPair& pair) const;
+    AcDbDatabase* destDb() const { return m_destDb; }
+    void setDestDb(AcDbDatabase* database) { m_destDb = database; }
+    const std::vector<AcDbIdPair>& pairs() const { return m_pairs; }
+
+private:
+    std::vector<AcDbIdPair> m_pairs;
+    AcDbDatabase* m_destDb = nullptr;
+};
 
 class AcDbDatabase : public AcRxObject {
 public:
@@ -415,9 +476,33 @@ public:
     // The platform's object table.
     AcDbStub* stubForHandle(const AcDbHandle& handle) const;
 
+    // Clones the objects into the owner (a block table record takes entities), in order;
+    // each pair of original and clone goes into the map. The clones are closed.
+    Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, AcDbObjectId owner,
+                                       AcDbIdMapping& idMap, bool deferXlation = false);
+
+    // Undo. While recording, an object opened for write keeps a copy of its fields (through
+    // the undo filer) and, when it closes changed, the copy goes into the undo log; a new
+    // object added to the database is logged too. undo() takes back the last logged change:
+    // the object gets its old fields and erase state back (a logged addition is erased).
+    // eNotApplicable when the log is empty; the open status when the object is open.
+    // Recording starts once the default drawing is built; a drawing reader turns it off
+    // while it reads.
+    void disableUndoRecording(bool disable) { m_undoRecording = !disable; }
+    bool undoRecording() const { return m_undoRecording; }
+    int undoRecordCount() const { return static_cast<int>(m_undoLog.size()); }
+    Acad::ErrorStatus undo();
+
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
+    struct UndoRecord {
+        AcDbObjectId id;
+        std::shared_ptr<MemoryDwgFiler> fields; // null for an addition
+        bool wasErased = false;
+    };
+    std::vector<UndoRecord> m_undoLog;
+    bool m_undoRecording = false;
 
     std::map<Adesk::UInt64, AcDbStub*> m_stubs;
     AcDbHandle m_nextHandle{1};

@@ -210,6 +210,7 @@ Acad::ErrorStatus DbInternals::open(AcDbObject* object, AcDb::OpenMode mode) {
             return Acad::eWasOpenForNotify;
         }
         object->m_writer = true;
+        beginUndo(object);
         return Acad::eOk;
     case AcDb::kForNotify:
         ++object->m_notifiers;
@@ -231,6 +232,7 @@ AcDbObjectId DbInternals::add(AcDbDatabase* database, AcDbObject* object, AcDbOb
     object->m_stub = stub;
     object->m_ownerId = owner;
     object->m_defaultsDatabase = database;
+    logAddition(object);
     return AcDbObjectId(stub);
 }
 
@@ -251,6 +253,76 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::Ope
     if (es == Acad::eOk) {
         object = target;
     }
+    return es;
+}
+
+void DbInternals::beginUndo(AcDbObject* object) {
+    object->m_undoSnapshot.reset();
+    object->m_changedSinceOpen = false;
+    AcDbDatabase* db = object->m_stub ? object->m_stub->database : nullptr;
+    if (db == nullptr || !db->m_undoRecording) {
+        return;
+    }
+    auto snapshot = std::make_unique<MemoryDwgFiler>(AcDb::kUndoFiler, db);
+    if (object->dwgOutFields(snapshot.get()) == Acad::eOk) {
+        object->m_undoSnapshot = std::move(snapshot);
+        object->m_erasedAtOpen = object->m_erased;
+    }
+}
+
+void DbInternals::endUndo(AcDbObject* object) {
+    AcDbDatabase* db = object->m_stub ? object->m_stub->database : nullptr;
+    if (db != nullptr && object->m_undoSnapshot != nullptr && object->m_changedSinceOpen) {
+        db->m_undoLog.push_back({object->objectId(),
+                                 std::shared_ptr<MemoryDwgFiler>(object->m_undoSnapshot.release()),
+                                 object->m_erasedAtOpen});
+    }
+    object->m_undoSnapshot.reset();
+    object->m_changedSinceOpen = false;
+}
+
+void DbInternals::logAddition(AcDbObject* object) {
+    AcDbDatabase* db = object->m_stub ? object->m_stub->database : nullptr;
+    if (db != nullptr && db->m_undoRecording) {
+        db->m_undoLog.push_back({object->objectId(), nullptr, false});
+    }
+}
+
+Acad::ErrorStatus AcDbDatabase::undo() {
+    if (m_undoLog.empty()) {
+        return Acad::eNotApplicable;
+    }
+    UndoRecord record = m_undoLog.back();
+    AcDbObject* object = record.id.isNull() ? nullptr : record.id.stub()->object;
+    if (object == nullptr) {
+        m_undoLog.pop_back();
+        return Acad::eWasErased;
+    }
+    if (object->isWriteEnabled()) {
+        return Acad::eWasOpenForWrite;
+    }
+    if (object->isReadEnabled()) {
+        return Acad::eWasOpenForRead;
+    }
+    m_undoLog.pop_back();
+    return DbInternals::restore(object, record.fields.get(), record.wasErased);
+}
+
+Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased) {
+    // Restoring is not itself a change to take back.
+    object->m_writer = true;
+    Acad::ErrorStatus es = Acad::eOk;
+    if (fields == nullptr) {
+        object->m_erased = true;
+    } else {
+        fields->rewind();
+        fields->resetFilerStatus();
+        es = object->dwgInFields(fields);
+        object->m_erased = wasErased;
+    }
+    object->m_modified = true;
+    object->m_writer = false;
+    object->m_undoSnapshot.reset();
     return es;
 }
 
@@ -306,6 +378,7 @@ Acad::ErrorStatus AcDbObject::close() {
     }
     if (m_writer) {
         m_writer = false;
+        DbInternals::endUndo(this);
     } else if (m_readers > 0) {
         --m_readers;
     } else if (m_notifiers > 0) {
@@ -328,6 +401,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     }
     m_erased = erasing;
     m_modified = true;
+    m_changedSinceOpen = true;
     return Acad::eOk;
 }
 
@@ -346,6 +420,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     }
     m_readers = 0;
     m_writer = true;
+    DbInternals::beginUndo(this);
     return Acad::eOk;
 }
 
@@ -354,6 +429,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
         return Acad::eNotOpenForWrite;
     }
     m_writer = false;
+    DbInternals::endUndo(this);
     m_readers = 1;
     return Acad::eOk;
 }
@@ -378,6 +454,7 @@ void AcDbObject::assertWriteEnabled(bool /*autoUndo*/, bool recordModified) {
     }
     if (recordModified) {
         m_modified = true;
+        m_changedSinceOpen = true;
     }
 }
 
@@ -468,6 +545,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         }
     }
     m_modified = true;
+    m_changedSinceOpen = true;
     return Acad::eOk;
 }
 
@@ -606,31 +684,31 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
         QV_STATUS(eOk)
         QV_STATUS(eNotImplementedYet)
         QV_STATUS(eNotApplicable)
-        QV_STATUS(eInvalidInput) QV_STATUS(eOutOfMemory) QV_STATUS(eBufferTooSmall) QV_STATUS(
-            eInvalidOpenState) QV_STATUS(eKeyNotFound) QV_STATUS(eDuplicateKey)
-            QV_STATUS(eInvalidIndex) QV_STATUS(eNullObjectId) QV_STATUS(
-                eNullObjectPointer) QV_STATUS(eNullEntityPointer) QV_STATUS(eNullHandle)
-                QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(
-                    eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(eWrongObjectType)
-                    QV_STATUS(eWasErased) QV_STATUS(eWasNotErased) QV_STATUS(
-                        eWasOpenForRead) QV_STATUS(eWasOpenForWrite) QV_STATUS(eWasOpenForNotify)
-                        QV_STATUS(eWasNotOpenForWrite) QV_STATUS(eNotOpenForRead) QV_STATUS(
-                            eNotOpenForWrite) QV_STATUS(eAtMaxReaders) QV_STATUS(eWasNotifying)
-                            QV_STATUS(eDuplicateRecordName) QV_STATUS(eInvalidSymbolTableName)
-                                QV_STATUS(eBadDwgHeader) QV_STATUS(eEndOfObject) QV_STATUS(
-                                    eEndOfFile) QV_STATUS(eFileNotFound) QV_STATUS(eFilerError)
-                                    QV_STATUS(eInvalidFiler) QV_STATUS(eDwgObjectImproperlyRead)
-                                        QV_STATUS(eBadDxfSequence) QV_STATUS(eWrongFieldType)
-                                            QV_STATUS(eRegappIdNotFound) QV_STATUS(
-                                                eXdataSizeExceeded) QV_STATUS(eBadXdataApplication)
-                                                QV_STATUS(eFileAccessErr) QV_STATUS(
-                                                    eFileSharingViolation) QV_STATUS(eNotAnEntity)
-                                                    QV_STATUS(eAppNotLoaded)
-                                                        QV_STATUS(eGeneralModelingFailure)
-                                                            QV_STATUS(eNoDocument)
-                                                                QV_STATUS(eDocumentBusy)
-                                                                    QV_STATUS(eCommandWasInProgress)
-                                                                        QV_STATUS(eMakeMeProxy)
+        QV_STATUS(eInvalidInput)
+        QV_STATUS(eOutOfMemory) QV_STATUS(eBufferTooSmall) QV_STATUS(eInvalidOpenState) QV_STATUS(
+            eKeyNotFound) QV_STATUS(eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(eNullObjectId)
+            QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer) QV_STATUS(
+                eNullHandle) QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb)
+                QV_STATUS(eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(
+                    eWrongObjectType) QV_STATUS(eWasErased) QV_STATUS(eWasNotErased)
+                    QV_STATUS(eWasOpenForRead) QV_STATUS(eWasOpenForWrite) QV_STATUS(
+                        eWasOpenForNotify) QV_STATUS(eWasNotOpenForWrite) QV_STATUS(eNotOpenForRead)
+                        QV_STATUS(eNotOpenForWrite) QV_STATUS(eAtMaxReaders) QV_STATUS(
+                            eWasNotifying) QV_STATUS(eDuplicateRecordName)
+                            QV_STATUS(eInvalidSymbolTableName) QV_STATUS(eBadDwgHeader) QV_STATUS(
+                                eEndOfObject) QV_STATUS(eEndOfFile) QV_STATUS(eFileNotFound)
+                                QV_STATUS(eFilerError) QV_STATUS(eInvalidFiler) QV_STATUS(
+                                    eDwgObjectImproperlyRead) QV_STATUS(eBadDxfSequence)
+                                    QV_STATUS(eWrongFieldType) QV_STATUS(eRegappIdNotFound)
+                                        QV_STATUS(eXdataSizeExceeded) QV_STATUS(
+                                            eBadXdataApplication) QV_STATUS(eFileAccessErr)
+                                            QV_STATUS(eFileSharingViolation) QV_STATUS(eNotAnEntity)
+                                                QV_STATUS(eAppNotLoaded) QV_STATUS(
+                                                    eGeneralModelingFailure) QV_STATUS(eNoDocument)
+                                                    QV_STATUS(eDocumentBusy)
+                                                        QV_STATUS(eCommandWasInProgress)
+                                                            QV_STATUS(eMakeMeProxy)
+                                                                QV_STATUS(eCannotScaleNonUniformly)
 #undef QV_STATUS
     }
     return L"unknown status";
