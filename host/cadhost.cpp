@@ -30,6 +30,8 @@ const char* const kUsage =
     "              template before anything else; refused when DIR already holds a\n"
     "              project database. Given without drawings or other options, cadhost\n"
     "              exits after it without starting the host\n"
+    "  --step FILE write the solids of the current drawing (host solids and fitting\n"
+    "              solids) to FILE as STEP, one solid per body, after the other options\n"
     "  --help      this text\n"
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
@@ -41,6 +43,7 @@ struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
+    std::vector<std::string> stepFiles;
     bool interactive = false;
 };
 
@@ -82,6 +85,12 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "--step") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            options.stepFiles.push_back(argv[++i]);
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -121,6 +130,9 @@ int main(int argc, char** argv) {
     }
     if (options.interactive && isatty(STDIN_FILENO)) {
         session.interactive(std::cin);
+    }
+    for (const auto& file : options.stepFiles) {
+        ok = session.exportStep(file) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
+#include "solid/solidbodies.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,9 @@ void echo(const std::wstring& text) {
 
 } // namespace
 
-HostSession::~HostSession() { stop(); }
+HostSession::~HostSession() {
+    stop();
+}
 
 bool HostSession::start() {
     HostTranscript::instance().setEcho(echo);
@@ -70,8 +73,7 @@ bool HostSession::openDrawings(const std::vector<std::string>& paths) {
 bool HostSession::run(const Step& step) {
     startLine();
     std::wstring text = qvfmt::widen(step.text);
-    LispOutcome outcome =
-        step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
+    LispOutcome outcome = step.kind == Step::kLoadFile ? lispLoadFile(text) : lispEvaluate(text);
     if (outcome.ok && step.kind == Step::kEvaluate) {
         startLine();
         acutPrintf(L"%ls\n", outcome.value.c_str());
@@ -101,6 +103,20 @@ void HostSession::interactive(std::istream& in) {
         }
     }
     std::fputs("\n", stdout);
+}
+
+bool HostSession::exportStep(const std::string& path) {
+    startLine();
+    std::wstring name = qvfmt::widen(path);
+    int count = 0;
+    std::wstring error;
+    if (!acdbWriteSolidsAsStep(acdbHostApplicationServices()->workingDatabase(), name, count,
+                               error)) {
+        acutPrintf(L"Cannot write %ls: %ls.\n", name.c_str(), error.c_str());
+        return false;
+    }
+    acutPrintf(L"Wrote %d solid%ls to %ls\n", count, count == 1 ? L"" : L"s", name.c_str());
+    return true;
 }
 
 void HostSession::stop() {

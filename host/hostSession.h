@@ -25,6 +25,8 @@ public:
     // False when the step ended in a LISP error.
     bool run(const Step& step);
     void interactive(std::istream& in);
+    // Writes the current drawing's solids as STEP; false (after saying why) when it cannot.
+    bool exportStep(const std::string& path);
     // Closes the documents and unloads the module.
     void stop();
 
