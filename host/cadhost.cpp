@@ -17,14 +17,23 @@ const char* const kUsage =
     "\n"
     "Starts the CAD host, loads the HVAC module (qv_hvacZuv15.arx, found beside cadhost),\n"
     "opens the drawings given and then runs the -l and -e options in the order given.\n"
-    "A drawing path that does not exist yet starts a new drawing with that name; without\n"
-    "drawings one new unnamed drawing is started. The last drawing named is current.\n"
+    "A drawing that exists is opened (a drawing file of this host; a path ending in .dxf\n"
+    "is imported from DXF); a drawing file that cannot be read is refused and left as it\n"
+    "is. A drawing path that does not exist yet starts a new drawing with that name;\n"
+    "without drawings one new unnamed drawing is started. The last drawing named is\n"
+    "current.\n"
     "\n"
     "Options:\n"
     "  -l FILE     load (evaluate) a LISP file\n"
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
     "              input is a terminal\n"
+    "  -o FILE     when everything has run, save the current drawing as FILE (a drawing\n"
+    "              file of this host; DXF when FILE ends in .dxf); it then takes that name\n"
+    "  --save      when everything has run, save each drawing to its own file (a drawing\n"
+    "              opened from DXF back as DXF); a new drawing never replaces a file it\n"
+    "              did not read\n"
+    "  --dxf FILE  when everything has run, write the current drawing as DXF to FILE\n"
     "  --new-project DIR\n"
     "              create a new project database DIR/qv_hvac.qv from the project\n"
     "              template before anything else; refused when DIR already holds a\n"
@@ -36,7 +45,8 @@ const char* const kUsage =
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
     "output. The exit status is 0 when every file and expression ran without a LISP error\n"
-    "and every drawing could be opened and every project database created, 1 otherwise;\n"
+    "and every drawing could be opened, saved and written and every project database\n"
+    "created, 1 otherwise;\n"
     "2 for a wrong command line.\n";
 
 struct Options {
@@ -44,6 +54,9 @@ struct Options {
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
     std::vector<std::string> stepFiles;
+    std::string saveAs;
+    std::string dxfOut;
+    bool saveAll = false;
     bool interactive = false;
 };
 
@@ -85,12 +98,20 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "-o" || arg == "--dxf") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            (arg == "-o" ? options.saveAs : options.dxfOut) = argv[++i];
         } else if (arg == "--step") {
             if (i + 1 >= argc) {
                 std::cerr << "cadhost: " << arg << " needs a file\n";
                 return false;
             }
             options.stepFiles.push_back(argv[++i]);
+        } else if (arg == "--save") {
+            options.saveAll = true;
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -133,6 +154,15 @@ int main(int argc, char** argv) {
     }
     for (const auto& file : options.stepFiles) {
         ok = session.exportStep(file) && ok;
+    }
+    if (options.saveAll) {
+        ok = session.saveDrawings() && ok;
+    }
+    if (!options.saveAs.empty()) {
+        ok = session.saveCurrentAs(options.saveAs) && ok;
+    }
+    if (!options.dxfOut.empty()) {
+        ok = session.exportCurrentDxf(options.dxfOut) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

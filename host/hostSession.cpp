@@ -1,6 +1,7 @@
 #include "host/hostSession.h"
 
 #include "apps/acdocman.h"
+#include "db/dbdrawingfile.h"
 #include "ed/aced.h"
 #include "ed/transcript.h"
 #include "lisp/engine.h"
@@ -8,9 +9,11 @@
 #include "rx/rxregsvc.h"
 #include "solid/solidbodies.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -57,17 +60,83 @@ bool HostSession::openDrawings(const std::vector<std::string>& paths) {
     bool ok = true;
     for (const auto& path : paths) {
         std::wstring name = qvfmt::widen(path);
-        if (std::filesystem::exists(path)) {
-            // Drawing files are not read yet: refuse rather than start an empty drawing that a
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            // A drawing that cannot be read is refused, never replaced by an empty one that a
             // later save would write over the file.
-            acutPrintf(L"\nCannot open %ls: reading drawing files is not available yet.",
-                       name.c_str());
-            ok = false;
+            AcApDocument* document = manager->openDocument(name.c_str());
+            if (document == nullptr) {
+                acutPrintf(L"\nCannot open %ls.", acdbDrawingFileMessage());
+                ok = false;
+                continue;
+            }
+            if (*acdbDrawingFileNotes() != 0) {
+                acutPrintf(L"\n%ls.", acdbDrawingFileNotes());
+            }
+            m_namedDocuments.push_back(document);
             continue;
         }
-        ok = manager->newDocument(name.c_str()) != nullptr && ok;
+        AcApDocument* document = manager->newDocument(name.c_str());
+        if (document != nullptr) {
+            m_namedDocuments.push_back(document);
+        }
+        ok = document != nullptr && ok;
     }
     return ok;
+}
+
+namespace {
+
+bool reportSave(Acad::ErrorStatus es, const wchar_t* what, const std::wstring& name) {
+    if (es == Acad::eOk) {
+        acutPrintf(L"\n%ls %ls.\n", what, name.c_str());
+        return true;
+    }
+    const wchar_t* message = acdbDrawingFileMessage();
+    acutPrintf(L"\nCannot save %ls: %ls.\n", name.c_str(),
+               *message != 0 ? message : acadErrorStatusText(es));
+    return false;
+}
+
+} // namespace
+
+bool HostSession::saveDrawings() {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::unique_ptr<AcApDocumentIterator> documents(manager->newAcApDocumentIterator());
+    bool ok = true;
+    for (; !documents->done(); documents->step()) {
+        AcApDocument* document = documents->document();
+        if (std::find(m_namedDocuments.begin(), m_namedDocuments.end(), document) ==
+            m_namedDocuments.end()) {
+            continue;
+        }
+        startLine();
+        ok = reportSave(manager->saveDocument(document), L"Saved", document->fileName()) && ok;
+    }
+    return ok;
+}
+
+bool HostSession::saveCurrentAs(const std::string& path) {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::wstring name = qvfmt::widen(path);
+    startLine();
+    if (manager->curDocument() == nullptr) {
+        acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
+        return false;
+    }
+    return reportSave(manager->saveDocumentAs(manager->curDocument(), name.c_str()), L"Saved",
+                      name);
+}
+
+bool HostSession::exportCurrentDxf(const std::string& path) {
+    AcApDocManager* manager = acDocManagerPtr();
+    std::wstring name = qvfmt::widen(path);
+    startLine();
+    if (manager->curDocument() == nullptr) {
+        acutPrintf(L"\nCannot save %ls: there is no current drawing.\n", name.c_str());
+        return false;
+    }
+    return reportSave(manager->exportDxf(manager->curDocument(), name.c_str()), L"Wrote DXF", name);
 }
 
 bool HostSession::run(const Step& step) {

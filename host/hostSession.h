@@ -20,8 +20,17 @@ public:
 
     // Echoes the command line, loads the module. False when the module could not be loaded.
     bool start();
-    // Opens or creates each drawing (one new unnamed drawing when there are none).
+    // Opens each drawing that exists (a ".dxf" one is imported) and starts a new one named
+    // after each path that does not (one new unnamed drawing when there are none). False
+    // when one could not be read; the reason is printed.
     bool openDrawings(const std::vector<std::string>& paths);
+    // Writes every drawing named on the command line that is still open back to its own file
+    // (a ".dxf" one as DXF).
+    bool saveDrawings();
+    // Writes the current drawing to the file (which it then takes), or as DXF without
+    // renaming it.
+    bool saveCurrentAs(const std::string& path);
+    bool exportCurrentDxf(const std::string& path);
     // False when the step ended in a LISP error.
     bool run(const Step& step);
     void interactive(std::istream& in);
@@ -34,4 +43,5 @@ private:
     void startLine();
 
     bool m_started = false;
+    std::vector<const void*> m_namedDocuments;
 };

@@ -2,10 +2,13 @@
 
 #include "apps/aceditor.h"
 #include "apps/mainframe.h"
+#include "db/dbdrawingfile.h"
 #include "lisp/engine.h"
 #include "rx/rxregsvc.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <filesystem>
 
 ACRX_DEFINE_MEMBERS(AcApDocument, AcRxObject, nullptr)
 ACRX_DEFINE_MEMBERS(AcApDocManagerReactor, AcRxObject, nullptr)
@@ -84,7 +87,12 @@ AcApDocument* AcApDocManager::newDocument(const ACHAR* fileName) {
     } else {
         name = L"Drawing" + std::to_wstring(++m_unnamedCount) + L".dwg";
     }
-    auto* document = new AcApDocument(name, std::make_unique<AcDbDatabase>());
+    return addDocument(name, std::make_unique<AcDbDatabase>());
+}
+
+AcApDocument* AcApDocManager::addDocument(std::wstring name,
+                                          std::unique_ptr<AcDbDatabase> database) {
+    auto* document = new AcApDocument(std::move(name), std::move(database));
     m_documents.emplace_back(document);
     notify([&](AcApDocManagerReactor* r) { r->documentCreateStarted(document); });
     makeActive(document);
@@ -146,11 +154,87 @@ Acad::ErrorStatus AcApDocManager::documentSavedAs(AcApDocument* document, const 
         return Acad::eInvalidInput;
     }
     document->m_fileName = fileName;
+    document->m_fileIsItsOwn = true;
     if (document == m_active) {
         acedGetAcadFrame()->showDocument(document->docTitle());
     }
     acedEditor()->fireSaveComplete(document->database(), fileName);
     return Acad::eOk;
+}
+
+bool AcApDocManager::holds(const AcApDocument* document) const {
+    return document != nullptr && std::any_of(m_documents.begin(), m_documents.end(),
+                                              [&](const auto& d) { return d.get() == document; });
+}
+
+namespace {
+
+bool isDxfName(const std::wstring& name) {
+    std::filesystem::path path(name);
+    std::wstring extension = path.extension().wstring();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::towlower);
+    return extension == L".dxf";
+}
+
+} // namespace
+
+AcApDocument* AcApDocManager::openDocument(const ACHAR* fileName, Acad::ErrorStatus* status) {
+    auto database = std::make_unique<AcDbDatabase>(false);
+    Acad::ErrorStatus es = Acad::eInvalidInput;
+    if (fileName != nullptr && *fileName != 0) {
+        es =
+            isDxfName(fileName) ? database->readDxfFile(fileName) : database->readDwgFile(fileName);
+    }
+    if (status != nullptr) {
+        *status = es;
+    }
+    if (es != Acad::eOk) {
+        return nullptr;
+    }
+    AcApDocument* document = addDocument(fileName, std::move(database));
+    document->m_fileIsItsOwn = true;
+    return document;
+}
+
+Acad::ErrorStatus AcApDocManager::saveDocument(AcApDocument* document) {
+    if (!holds(document)) {
+        return Acad::eInvalidInput;
+    }
+    std::wstring name = document->fileName();
+    AcDbDatabase* db = document->database();
+    std::error_code error;
+    // Only a drawing read from its file, or saved to it before, may replace it.
+    if (!document->m_fileIsItsOwn && std::filesystem::exists(std::filesystem::path(name), error)) {
+        return acdbDrawingFileFailure(
+            Acad::eFileAccessErr,
+            name + L": exists and was not read into this drawing; it is not replaced (save the "
+                   L"drawing under another name)");
+    }
+    Acad::ErrorStatus es = isDxfName(name) ? db->dxfOut(name.c_str()) : db->saveAs(name.c_str());
+    if (es == Acad::eOk) {
+        document->m_fileIsItsOwn = true;
+        acedEditor()->fireSaveComplete(db, name.c_str());
+    }
+    return es;
+}
+
+Acad::ErrorStatus AcApDocManager::saveDocumentAs(AcApDocument* document, const ACHAR* fileName) {
+    if (!holds(document) || fileName == nullptr || *fileName == 0) {
+        return Acad::eInvalidInput;
+    }
+    AcDbDatabase* db = document->database();
+    Acad::ErrorStatus es = isDxfName(fileName) ? db->dxfOut(fileName) : db->saveAs(fileName);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    return documentSavedAs(document, fileName);
+}
+
+Acad::ErrorStatus AcApDocManager::exportDxf(AcApDocument* document, const ACHAR* fileName) {
+    if (!holds(document) || fileName == nullptr || *fileName == 0) {
+        return Acad::eInvalidInput;
+    }
+    return document->database()->dxfOut(fileName);
 }
 
 AcApDocument* AcApDocManager::document(const AcDbDatabase* database) const {

@@ -47,6 +47,9 @@ private:
     friend class AcApDocManager;
     AcApDocument(std::wstring fileName, std::unique_ptr<AcDbDatabase> database);
     std::wstring m_fileName;
+    // Whether the file of that name was read into the document or written from it, so saving
+    // may replace it.
+    bool m_fileIsItsOwn = false;
     mutable std::wstring m_title;
     std::unique_ptr<AcDbDatabase> m_database;
     int m_commandDepth = 0;
@@ -102,7 +105,7 @@ public:
 
     // A new document with a default drawing, made active. Without a name it is called
     // "DrawingN.dwg" with the next free N; with one it takes that path (the drawing is not
-    // read from the file: reading drawing files belongs to the drawing-file reader).
+    // read from the file: openDocument reads one).
     AcApDocument* newDocument(const ACHAR* fileName = nullptr);
     // eInvalidInput for a document the manager does not hold.
     Acad::ErrorStatus activateDocument(AcApDocument* document);
@@ -111,10 +114,25 @@ public:
     // Records that the document's drawing was written under a new name: the document takes
     // the name and the editor reactors hear saveComplete. Writing the file is the caller's.
     Acad::ErrorStatus documentSavedAs(AcApDocument* document, const ACHAR* fileName);
+
+    // Drawing files. A name ending in ".dxf" (any case) is DXF, any other the native drawing
+    // file. On failure acdbDrawingFileMessage() (db/dbdrawingfile.h) says why in one line.
+    // Opens the file as a new document, made active; null (and the status) when it cannot be
+    // read, and then no document is made.
+    AcApDocument* openDocument(const ACHAR* fileName, Acad::ErrorStatus* status = nullptr);
+    // Writes the document to its own file. A document that was never read from or saved to
+    // its file does not replace a file of that name that exists already (eFileAccessErr).
+    Acad::ErrorStatus saveDocument(AcApDocument* document);
+    // Writes the document to fileName, which it then takes (documentSavedAs).
+    Acad::ErrorStatus saveDocumentAs(AcApDocument* document, const ACHAR* fileName);
+    // Writes the document's drawing as DXF without renaming it.
+    Acad::ErrorStatus exportDxf(AcApDocument* document, const ACHAR* fileName);
     AcApDocument* document(const AcDbDatabase* database) const;
 
 private:
     template <typename Event> void notify(Event event);
+    AcApDocument* addDocument(std::wstring name, std::unique_ptr<AcDbDatabase> database);
+    bool holds(const AcApDocument* document) const;
     void makeActive(AcApDocument* document);
     std::vector<std::unique_ptr<AcApDocument>> m_documents;
     std::vector<AcApDocManagerReactor*> m_reactors;

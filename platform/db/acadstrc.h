@@ -52,6 +52,8 @@ enum ErrorStatus {
     eFileAccessErr = 70,
     eFileSharingViolation = 71,
     eNotAnEntity = 80,
+    // Opening an entity for write whose layer is locked.
+    eOnLockedLayer = 81,
     eAppNotLoaded = 90,
     eGeneralModelingFailure = 100,
     eNoDocument = 110,

@@ -242,3 +242,12 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     }
     return filer->filerStatus();
 }
+
+bool dbIsOnLockedLayer(const AcDbObject* object) {
+    const AcDbEntity* entity = AcDbEntity::cast(object);
+    if (entity == nullptr) {
+        return false;
+    }
+    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(entity->layerId(), true));
+    return layer != nullptr && layer->isLocked();
+}

@@ -4,6 +4,7 @@
 
 #include "db/dbmain.h"
 
+#include <map>
 #include <string>
 
 struct AcDbStub {
@@ -11,6 +12,21 @@ struct AcDbStub {
     AcDbHandle handle;
     AcDbObject* object = nullptr;
     Adesk::Int64 serial = 0; // names the object in entity names
+};
+
+// The database's header: the ids of its tables and standard records, and its values. The
+// drawing files write and read it whole.
+struct DbHeader {
+    AcDbObjectId blockTable, layerTable, textStyleTable, linetypeTable, regAppTable;
+    AcDbObjectId modelSpace, paperSpace;
+    AcDbObjectId clayer, layerZero, celtype, byLayer, byBlock, continuous, textstyle;
+    double dimscale = 1.0;
+    AcGePoint3d ucsOrigin;
+    AcGeVector3d ucsXAxis{1.0, 0.0, 0.0};
+    AcGeVector3d ucsYAxis{0.0, 1.0, 0.0};
+    AcGePoint3d viewCenter;
+    double viewSize = 10.0;
+    AcDbHandle handseed;
 };
 
 struct DbInternals {
@@ -36,6 +52,23 @@ struct DbInternals {
     // Forgets the entry (its entity name stops converting) and frees it.
     static void releaseStub(AcDbStub* stub);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
+
+    // For the drawing-file readers: an entry under a handle of the file (a fresh one when
+    // the handle is null or taken), the object put in place of another under the same entry,
+    // and a database emptied of every object.
+    static AcDbObjectId addWithHandle(AcDbDatabase* database, AcDbObject* object, AcDbHandle handle,
+                                      AcDbObjectId owner);
+    static void replaceObject(AcDbObjectId id, AcDbObject* replacement);
+    static void clearDatabase(AcDbDatabase* database);
+    static void setFileName(AcDbDatabase* database, const std::wstring& fileName);
+    static void markRead(AcDbObject* object) { object->m_modified = false; }
+    static void buildDefaultDrawing(AcDbDatabase* database) { database->buildDefaultDrawing(); }
+    static DbHeader header(const AcDbDatabase* database);
+    static void setHeader(AcDbDatabase* database, const DbHeader& header);
+    // Every entry of the database in handle order.
+    static const std::map<Adesk::UInt64, AcDbStub*>& stubs(const AcDbDatabase* database) {
+        return database->m_stubs;
+    }
 };
 
 // Deep copies and releases of result buffers, with the allocation acutRelRb expects (the
@@ -90,3 +123,5 @@ void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
 void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
 // Puts the platform's entity classes into the class dictionary.
 void dbRegisterEntityClasses();
+// Whether the object is an entity whose layer is locked (it cannot be opened for write).
+bool dbIsOnLockedLayer(const AcDbObject* object);

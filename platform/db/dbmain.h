@@ -81,6 +81,17 @@ enum OsnapMode {
 enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
 enum SaveType { kR12Save = 0, kR13Save = 1 };
+// Line weights in hundredths of a millimetre, and the three that defer to something else.
+enum LineWeight : int {
+    kLnWtByLwDefault = -3,
+    kLnWtByBlock = -2,
+    kLnWtByLayer = -1,
+    kLnWt000 = 0,
+    kLnWt025 = 25,
+    kLnWt050 = 50,
+    kLnWt100 = 100,
+    kLnWt211 = 211,
+};
 // Colour indices with a meaning of their own.
 enum ColorIndex : Adesk::UInt16 { kByBlockColor = 0, kByLayerColor = 256 };
 enum DxfCode {
@@ -492,6 +503,39 @@ public:
     bool undoRecording() const { return m_undoRecording; }
     int undoRecordCount() const { return static_cast<int>(m_undoLog.size()); }
     Acad::ErrorStatus undo();
+    // Drawing files (db/dbdrawingfile.h has the formats and the message of the last failure).
+    // Reading replaces everything the database held; a read that fails leaves it empty, never
+    // half read. eFileNotFound, eFileAccessErr, eBadDwgHeader (not a drawing of this host,
+    // or a DWG file of another program), eDwgObjectImproperlyRead (a damaged record),
+    // eMakeMeProxy never (such records are kept as proxies).
+    Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0,
+                                  bool allowCPConversion = false,
+                                  const wchar_t* password = nullptr);
+    // Writes the drawing to its own file (the last one read or saved); eInvalidInput when it
+    // has none.
+    Acad::ErrorStatus save();
+    // Writes a new file beside the target and renames it over, so a failed write (a full disk)
+    // leaves the old file whole. eFileAccessErr with the message kept.
+    Acad::ErrorStatus saveAs(const ACHAR* fileName);
+    // DXF (ASCII, the 2000 layout). Reading replaces the database's contents as readDwgFile.
+    Acad::ErrorStatus readDxfFile(const ACHAR* fileName);
+    Acad::ErrorStatus dxfIn(const ACHAR* fileName, const ACHAR* logFileName = nullptr) {
+        (void)logFileName;
+        return readDxfFile(fileName);
+    }
+    Acad::ErrorStatus dxfOut(const ACHAR* fileName, int precision = 16, bool saveThumbnail = false);
+    // The file the drawing was read from or last saved to; empty for a new one.
+    const ACHAR* filename() const { return m_fileName.c_str(); }
+    Acad::ErrorStatus getFilename(const ACHAR*& fileName) const {
+        fileName = m_fileName.c_str();
+        return Acad::eOk;
+    }
+    // Copies the model space of source into this database as the block blockName (a copy of
+    // every entity, with the layers, linetypes, text styles, registered applications and
+    // blocks they use that this database lacks). eDuplicateRecordName when the block exists,
+    // eInvalidInput for a null source or this database itself.
+    Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* blockName, AcDbDatabase* source,
+                             bool preserveSourceDatabase = true);
 
 private:
     friend struct DbInternals;
@@ -503,6 +547,7 @@ private:
     };
     std::vector<UndoRecord> m_undoLog;
     bool m_undoRecording = false;
+    std::wstring m_fileName;
 
     std::map<Adesk::UInt64, AcDbStub*> m_stubs;
     AcDbHandle m_nextHandle{1};

@@ -59,6 +59,21 @@ AcDbSymbolTableRecord* findRecord(const std::vector<AcDbObjectId>& ids, const AC
     return erasedMatch;
 }
 
+// A drawing file keeps no erased objects, so it lists none; copies and undo keep them all.
+std::vector<AcDbObjectId> filedIds(const std::vector<AcDbObjectId>& ids, AcDbDwgFiler* filer) {
+    if (filer->filerType() != AcDb::kFileFiler) {
+        return ids;
+    }
+    std::vector<AcDbObjectId> kept;
+    kept.reserve(ids.size());
+    for (AcDbObjectId id : ids) {
+        if (!id.isErased()) {
+            kept.push_back(id);
+        }
+    }
+    return kept;
+}
+
 ACHAR* copyText(const std::wstring& text) {
     size_t bytes = (text.size() + 1) * sizeof(ACHAR);
     auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
@@ -139,9 +154,26 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const
         return es;
     }
     filer->writeString(AcDb::kDxfSubclass, L"AcDbSymbolTableRecord");
-    filer->writeString(2, m_name.c_str());
-    filer->writeInt16(70, 0);
     return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::writeNameAndFlags(AcDbDxfFiler* filer,
+                                                           const ACHAR* subclass,
+                                                           Adesk::Int16 flags) const {
+    filer->writeString(AcDb::kDxfSubclass, subclass);
+    filer->writeString(2, m_name.c_str());
+    filer->writeInt16(70, flags);
+    return filer->filerStatus();
+}
+
+bool AcDbSymbolTableRecord::takeNameItem(const resbuf& item) {
+    if (item.restype != 2) {
+        return false;
+    }
+    if (validName(item.resval.rstring)) {
+        m_name = item.resval.rstring;
+    }
+    return true;
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
@@ -149,18 +181,7 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     if (es != Acad::eOk) {
         return es;
     }
-    filer->atSubclassData(L"AcDbSymbolTableRecord");
-    resbuf item;
-    while (filer->readItem(&item) == Acad::eOk) {
-        if (item.restype == AcDb::kDxfSubclass) {
-            filer->pushBackItem();
-            break;
-        }
-        if (item.restype == 2 && validName(item.resval.rstring)) {
-            m_name = item.resval.rstring;
-        }
-    }
-    return filer->filerStatus();
+    return readSubclassItems(filer, L"AcDbSymbolTableRecord", [](const resbuf&) {});
 }
 
 // --- tables ---------------------------------------------------------------------------------
@@ -243,8 +264,9 @@ Acad::ErrorStatus AcDbSymbolTable::dwgOutFields(AcDbDwgFiler* filer) const {
     if (es != Acad::eOk) {
         return es;
     }
-    filer->writeInt32(static_cast<Adesk::Int32>(m_records.size()));
-    for (AcDbObjectId id : m_records) {
+    std::vector<AcDbObjectId> records = filedIds(m_records, filer);
+    filer->writeInt32(static_cast<Adesk::Int32>(records.size()));
+    for (AcDbObjectId id : records) {
         filer->writeHardOwnershipId(id);
     }
     return filer->filerStatus();
@@ -265,7 +287,9 @@ Acad::ErrorStatus AcDbSymbolTable::dwgInFields(AcDbDwgFiler* filer) {
         if (filer->readHardOwnershipId(&id) != Acad::eOk) {
             break;
         }
-        m_records.push_back(id);
+        if (!id.isNull()) { // a record that was erased when the drawing was saved
+            m_records.push_back(id);
+        }
     }
     return filer->filerStatus();
 }
@@ -444,14 +468,26 @@ bool AcDbBlockTableRecord::isLayout() const {
     return dbNamesEqual(name(), ACDB_MODEL_SPACE) || dbNamesEqual(name(), ACDB_PAPER_SPACE);
 }
 
+// The block's entities are written by the drawing writer between its BLOCK and ENDBLK.
+Acad::ErrorStatus AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    filer->writeString(AcDb::kDxfSubclass, L"AcDbBlockTableRecord");
+    filer->writeString(2, name());
+    return filer->filerStatus();
+}
+
 Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
     if (es != Acad::eOk) {
         return es;
     }
     filer->writePoint3d(m_origin);
-    filer->writeInt32(static_cast<Adesk::Int32>(m_entities.size()));
-    for (AcDbObjectId id : m_entities) {
+    std::vector<AcDbObjectId> entities = filedIds(m_entities, filer);
+    filer->writeInt32(static_cast<Adesk::Int32>(entities.size()));
+    for (AcDbObjectId id : entities) {
         filer->writeHardOwnershipId(id);
     }
     return filer->filerStatus();
@@ -472,7 +508,9 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
         if (filer->readHardOwnershipId(&id) != Acad::eOk) {
             break;
         }
-        m_entities.push_back(id);
+        if (!id.isNull()) { // an entity that was erased when the drawing was saved
+            m_entities.push_back(id);
+        }
     }
     return filer->filerStatus();
 }
@@ -509,6 +547,103 @@ void AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId linetypeId) {
     m_linetypeId = linetypeId;
 }
 
+Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable) {
+    assertWriteEnabled();
+    m_plottable = plottable;
+    return Acad::eOk;
+}
+
+namespace {
+bool validLineWeight(int weight) {
+    return weight >= AcDb::kLnWtByLwDefault && weight <= AcDb::kLnWt211;
+}
+} // namespace
+
+Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight) {
+    if (!validLineWeight(weight)) {
+        return Acad::eInvalidInput;
+    }
+    assertWriteEnabled();
+    m_lineWeight = weight;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::setPlotStyleName(const ACHAR* name) {
+    if (name == nullptr || *name == 0) {
+        return Acad::eInvalidInput;
+    }
+    assertWriteEnabled();
+    m_plotStyleName = name;
+    return Acad::eOk;
+}
+
+namespace {
+// Bits of a layer's flags (group 70) in DXF.
+constexpr Adesk::Int16 kLayerFrozen = 1;
+constexpr Adesk::Int16 kLayerLocked = 4;
+} // namespace
+
+Acad::ErrorStatus AcDbLayerTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    writeNameAndFlags(
+        filer, L"AcDbLayerTableRecord",
+        static_cast<Adesk::Int16>((m_frozen ? kLayerFrozen : 0) | (m_locked ? kLayerLocked : 0)));
+    // An off layer has a negative colour.
+    filer->writeInt16(AcDb::kDxfColor,
+                      static_cast<Adesk::Int16>(m_off ? -m_colorIndex : m_colorIndex));
+    auto* linetype = AcDbSymbolTableRecord::cast(DbInternals::peek(m_linetypeId, true));
+    filer->writeString(AcDb::kDxfLinetypeName, linetype ? linetype->name() : ACDB_CONTINUOUS);
+    filer->writeBool(290, m_plottable);
+    filer->writeInt16(370, static_cast<Adesk::Int16>(m_lineWeight));
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    AcDbDatabase* db = filer->database() ? filer->database() : database();
+    return readSubclassItems(filer, L"AcDbLayerTableRecord", [&](const resbuf& item) {
+        switch (item.restype) {
+        case 70:
+            m_frozen = (item.resval.rint & kLayerFrozen) != 0;
+            m_locked = (item.resval.rint & kLayerLocked) != 0;
+            break;
+        case AcDb::kDxfColor: {
+            int color = item.resval.rint;
+            m_off = color < 0;
+            color = color < 0 ? -color : color;
+            if (color >= 1 && color <= 255) {
+                m_colorIndex = static_cast<Adesk::UInt16>(color);
+            }
+            break;
+        }
+        case AcDb::kDxfLinetypeName:
+            if (db != nullptr) {
+                AcDbObjectId id = dbFindRecord(db->linetypeTableId(), item.resval.rstring);
+                if (!id.isNull()) {
+                    m_linetypeId = id;
+                }
+            }
+            break;
+        case 290:
+            m_plottable = item.resval.rint != 0;
+            break;
+        case 370:
+            if (validLineWeight(item.resval.rint)) {
+                m_lineWeight = static_cast<AcDb::LineWeight>(item.resval.rint);
+            }
+            break;
+        default:
+            break;
+        }
+    });
+}
+
 Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
     Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
     if (es != Acad::eOk) {
@@ -519,6 +654,9 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
     filer->writeBool(m_frozen);
     filer->writeBool(m_locked);
     filer->writeHardPointerId(m_linetypeId);
+    filer->writeBool(m_plottable);
+    filer->writeInt16(static_cast<Adesk::Int16>(m_lineWeight));
+    filer->writeString(m_plotStyleName.c_str());
     return filer->filerStatus();
 }
 
@@ -528,10 +666,17 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
         return es;
     }
     AcDbHardPointerId linetype;
+    Adesk::Int16 weight = 0;
+    AcString plotStyle;
     if (filer->readUInt16(&m_colorIndex) == Acad::eOk && filer->readBool(&m_off) == Acad::eOk &&
         filer->readBool(&m_frozen) == Acad::eOk && filer->readBool(&m_locked) == Acad::eOk &&
-        filer->readHardPointerId(&linetype) == Acad::eOk) {
+        filer->readHardPointerId(&linetype) == Acad::eOk &&
+        filer->readBool(&m_plottable) == Acad::eOk && filer->readInt16(&weight) == Acad::eOk &&
+        filer->readString(plotStyle) == Acad::eOk) {
         m_linetypeId = linetype;
+        m_lineWeight = validLineWeight(weight) ? static_cast<AcDb::LineWeight>(weight)
+                                               : AcDb::kLnWtByLwDefault;
+        m_plotStyleName = plotStyle.str().empty() ? L"Normal" : plotStyle.str();
     }
     return filer->filerStatus();
 }
@@ -540,6 +685,31 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const ACHAR* comments) {
     assertWriteEnabled();
     m_comments = comments ? comments : L"";
     return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    writeNameAndFlags(filer, L"AcDbLinetypeTableRecord", 0);
+    filer->writeString(3, m_comments.c_str());
+    filer->writeInt16(72, 65); // the alignment code every linetype has
+    filer->writeInt16(73, 0);  // no dashes: every linetype here draws solid
+    filer->writeDouble(40, 0.0);
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    return readSubclassItems(filer, L"AcDbLinetypeTableRecord", [&](const resbuf& item) {
+        if (item.restype == 3) {
+            m_comments = item.resval.rstring;
+        }
+    });
 }
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
@@ -591,6 +761,59 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const ACHAR* fileName) {
     assertWriteEnabled();
     m_fileName = fileName ? fileName : L"";
     return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    writeNameAndFlags(filer, L"AcDbTextStyleTableRecord", 0);
+    filer->writeDouble(40, m_textSize);
+    filer->writeDouble(41, m_xScale);
+    filer->writeDouble(50, m_obliquingAngle);
+    filer->writeInt16(71, 0);
+    filer->writeDouble(42, m_textSize > 0.0 ? m_textSize : 2.5); // last height used
+    filer->writeString(3, m_fileName.c_str());
+    filer->writeString(4, L"");
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    return readSubclassItems(filer, L"AcDbTextStyleTableRecord", [&](const resbuf& item) {
+        switch (item.restype) {
+        case 40:
+            m_textSize = item.resval.rreal >= 0.0 ? item.resval.rreal : 0.0;
+            break;
+        case 41:
+            m_xScale = item.resval.rreal > 0.0 ? item.resval.rreal : 1.0;
+            break;
+        case 50:
+            m_obliquingAngle = item.resval.rreal;
+            break;
+        case 3:
+            m_fileName = item.resval.rstring;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+Acad::ErrorStatus AcDbRegAppTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    return es != Acad::eOk ? es : writeNameAndFlags(filer, L"AcDbRegAppTableRecord", 0);
+}
+
+Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    return es != Acad::eOk
+               ? es
+               : readSubclassItems(filer, L"AcDbRegAppTableRecord", [](const resbuf&) {});
 }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {

@@ -3,6 +3,7 @@
 // does; a record keeps the case it was given.
 #pragma once
 
+#include "db/dbfiler.h"
 #include "db/dbmain.h"
 #include "rx/acstring.h"
 
@@ -32,9 +33,39 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
+protected:
+    // In DXF the name and the flags stand in the record kind's own subclass.
+    Acad::ErrorStatus writeNameAndFlags(AcDbDxfFiler* filer, const ACHAR* subclass,
+                                        Adesk::Int16 flags) const;
+    // Takes a name item (group 2) read from a file; false for any other item.
+    bool takeNameItem(const resbuf& item);
+    // Reads the kind's subclass, handing every item but the name to take (which may be null).
+    template <typename Take>
+    Acad::ErrorStatus readSubclassItems(AcDbDxfFiler* filer, const ACHAR* subclass, Take take);
+
 private:
     std::wstring m_name;
 };
+
+template <typename Take>
+Acad::ErrorStatus AcDbSymbolTableRecord::readSubclassItems(AcDbDxfFiler* filer,
+                                                           const ACHAR* subclass, Take take) {
+    filer->atSubclassData(subclass);
+    resbuf item;
+    while (filer->readItem(&item) == Acad::eOk) {
+        if (item.restype == 100 || item.restype == 1001) {
+            filer->pushBackItem();
+            break;
+        }
+        if (!takeNameItem(item)) {
+            take(item);
+        }
+    }
+    if (filer->filerStatus() == Acad::eEndOfFile) {
+        filer->resetFilerStatus();
+    }
+    return filer->filerStatus();
+}
 
 class AcDbSymbolTable : public AcDbObject {
 public:
@@ -140,6 +171,7 @@ public:
 
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
     std::vector<AcDbObjectId> m_entities;
@@ -178,15 +210,30 @@ public:
     void setIsLocked(bool locked);
     AcDbObjectId linetypeObjectId() const { return m_linetypeId; }
     void setLinetypeObjectId(AcDbObjectId linetypeId);
+    // Whether the layer's entities are plotted.
+    bool isPlottable() const { return m_plottable; }
+    Acad::ErrorStatus setIsPlottable(bool plottable);
+    // In hundredths of a millimetre (0 to 211), or -1 by layer, -2 by block, -3 the default.
+    AcDb::LineWeight lineWeight() const { return m_lineWeight; }
+    // eInvalidInput for a value outside those.
+    Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
+    // The plot style's name ("Normal" for a new layer).
+    const ACHAR* plotStyleName() const { return m_plotStyleName.c_str(); }
+    Acad::ErrorStatus setPlotStyleName(const ACHAR* name);
 
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
     Adesk::UInt16 m_colorIndex = 7;
     bool m_off = false;
     bool m_frozen = false;
     bool m_locked = false;
+    bool m_plottable = true;
+    AcDb::LineWeight m_lineWeight = AcDb::kLnWtByLwDefault;
+    std::wstring m_plotStyleName = L"Normal";
     AcDbObjectId m_linetypeId;
 };
 
@@ -198,6 +245,8 @@ public:
 
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
     std::wstring m_comments;
@@ -218,6 +267,8 @@ public:
 
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
     double m_textSize = 0.0;
@@ -229,6 +280,8 @@ private:
 class AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
 public:
     ACRX_DECLARE_MEMBERS(AcDbRegAppTableRecord);
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 };
 
 QV_DB_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)

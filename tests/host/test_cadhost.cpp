@@ -13,23 +13,60 @@ namespace {
 const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
 
 const char* const kModuleFunctions[] = {
-    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
-    "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
-    "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
-    "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
-    "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
-    "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
-    "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
-    "qv_hvac-addDuctToDwg", "qv_hvac-getWallCLTDDxf", "qv_hvac-getGlassCLTDDxf",
-    "qv_hvac-getRoofCLTDDxf", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
-    "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
-    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
-    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
-    "qv_hvac-setIsMetric", "qv_hvac-loads-storeWallData", "qv_hvac-loads-getWallData",
-    "qv_hvac-loads-resetWallData", "qv_hvac-loads-storeRoomData", "qv_hvac-loads-getRoomData",
-    "qv_hvac-loads-resetRoomData", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
-    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+    "qv_hvac-disconnect",
+    "qv_hvac-solidUnion",
+    "qv_hvac-solidSlice",
+    "qv_hvac-drawTripleFitting",
+    "qv_hvac-drawTripleCenter",
+    "qv_hvac-drawTripleDiffuser",
+    "qv_hvac-ExplodeSolid",
+    "qv_hvac-getPlinePoints",
+    "qv_hvac-setDuctInfo",
+    "qv_hvac-getOldDuctInfo",
+    "qv_hvac-duct-getHangerList",
+    "qv_hvac-room-draw",
+    "qv_hvac-room-getPoints",
+    "qv_hvac-room-getLeaderPoints",
+    "qv_hvac-room-setPoints",
+    "qv_hvac-room-getArea",
+    "qv_hvac-room-updateIndex",
+    "qv_hvac-room-find",
+    "qv_hvac-room-insertPoint",
+    "qv_hvac-room-removePoint",
+    "qv_hvac-room-updateLabel",
+    "qv_hvac-room-updateAttributes",
+    "qv_hvac-room-setPointInfo",
+    "qv_hvac-room-insert",
+    "qv_hvac-addDuctToDwg",
+    "qv_hvac-getWallCLTDDxf",
+    "qv_hvac-getGlassCLTDDxf",
+    "qv_hvac-getRoofCLTDDxf",
+    "qv_hvac-zoneTree",
+    "qv_hvac-floorTree",
+    "qvDuct",
+    "qvbreak",
+    "qvductforce",
+    "qv_hvac-insertDuct-likePlumbing",
+    "qv_hvac-getDuctCoord",
+    "qv_hvac-getLayer",
+    "qv_hvac-options",
+    "qv_hvac-dwgDiff",
+    "qv_hvac-loadDetail",
+    "c:checkqv",
+    "qv_hvac-room-setLeaderLocation",
+    "qv_hvac-duct-fillet",
+    "qv_hvac-setIsMetric",
+    "qv_hvac-loads-storeWallData",
+    "qv_hvac-loads-getWallData",
+    "qv_hvac-loads-resetWallData",
+    "qv_hvac-loads-storeRoomData",
+    "qv_hvac-loads-getRoomData",
+    "qv_hvac-loads-resetRoomData",
+    "qv_hvac-room-toggleLeader",
+    "qv_hvac-ProjectExplorer",
+    "ssgetx-duct",
+    "ssgetx-room",
+    "qv_hvac-setDoDocumentActivated",
 };
 
 TEST(Cadhost, BannerOnItsOwnLineBeforeTheOutput) {
@@ -48,8 +85,8 @@ TEST(Cadhost, EveryDrawingGetsTheBannerAndTheFunctions) {
     auto dir = std::filesystem::temp_directory_path() / "cadhost-drawings";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    CadhostRun run = runCadhost({(dir / "a.dwg").string(), (dir / "b.dwg").string(), "-e",
-                                 "(type qvDuct)"});
+    CadhostRun run =
+        runCadhost({(dir / "a.dwg").string(), (dir / "b.dwg").string(), "-e", "(type qvDuct)"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto lines = outputLines(run.output);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kBanner), 2) << run.output;
@@ -63,7 +100,8 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
     for (const char* name : kModuleFunctions) {
         names += " '" + std::string(name);
     }
-    CadhostRun run = runCadhost({"-e", "(mapcar '(lambda (s) (type (eval s))) (list" + names + "))"});
+    CadhostRun run =
+        runCadhost({"-e", "(mapcar '(lambda (s) (type (eval s))) (list" + names + "))"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string expected = "(";
     for (size_t i = 0; i < std::size(kModuleFunctions); ++i) {
@@ -75,21 +113,54 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 // The functions whose part of the module is not built yet. This list shrinks as the module
 // grows; a function that starts working must be taken off it.
 const std::set<std::string> kStillUnavailable = {
-    "qv_hvac-disconnect", "qv_hvac-solidUnion", "qv_hvac-solidSlice",
-    "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
-    "qv_hvac-getOldDuctInfo", "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
-    "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
-    "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
-    "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
-    "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
-    "qv_hvac-addDuctToDwg", "qv_hvac-getWallCLTDDxf", "qv_hvac-getGlassCLTDDxf",
-    "qv_hvac-getRoofCLTDDxf", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
-    "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
-    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
-    "c:checkqv", "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
-    "qv_hvac-setIsMetric", "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
-    "ssgetx-duct", "ssgetx-room", "qv_hvac-setDoDocumentActivated",
+    "qv_hvac-disconnect",
+    "qv_hvac-solidUnion",
+    "qv_hvac-solidSlice",
+    "qv_hvac-drawTripleFitting",
+    "qv_hvac-drawTripleCenter",
+    "qv_hvac-drawTripleDiffuser",
+    "qv_hvac-ExplodeSolid",
+    "qv_hvac-getPlinePoints",
+    "qv_hvac-setDuctInfo",
+    "qv_hvac-getOldDuctInfo",
+    "qv_hvac-duct-getHangerList",
+    "qv_hvac-room-draw",
+    "qv_hvac-room-getPoints",
+    "qv_hvac-room-getLeaderPoints",
+    "qv_hvac-room-setPoints",
+    "qv_hvac-room-getArea",
+    "qv_hvac-room-updateIndex",
+    "qv_hvac-room-find",
+    "qv_hvac-room-insertPoint",
+    "qv_hvac-room-removePoint",
+    "qv_hvac-room-updateLabel",
+    "qv_hvac-room-updateAttributes",
+    "qv_hvac-room-setPointInfo",
+    "qv_hvac-room-insert",
+    "qv_hvac-addDuctToDwg",
+    "qv_hvac-getWallCLTDDxf",
+    "qv_hvac-getGlassCLTDDxf",
+    "qv_hvac-getRoofCLTDDxf",
+    "qv_hvac-zoneTree",
+    "qv_hvac-floorTree",
+    "qvDuct",
+    "qvbreak",
+    "qvductforce",
+    "qv_hvac-insertDuct-likePlumbing",
+    "qv_hvac-getDuctCoord",
+    "qv_hvac-getLayer",
+    "qv_hvac-options",
+    "qv_hvac-dwgDiff",
+    "qv_hvac-loadDetail",
+    "c:checkqv",
+    "qv_hvac-room-setLeaderLocation",
+    "qv_hvac-duct-fillet",
+    "qv_hvac-setIsMetric",
+    "qv_hvac-room-toggleLeader",
+    "qv_hvac-ProjectExplorer",
+    "ssgetx-duct",
+    "ssgetx-room",
+    "qv_hvac-setDoDocumentActivated",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {
@@ -113,9 +184,9 @@ TEST(ModuleFunctions, StillUnavailable) {
 TEST(Cadhost, OrdinaryProgramsRun) {
     CadhostRun run = runCadhost({"-l", std::string(QV_TEST_DATA_DIR) + "/programs.lsp"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const char* expected[] = {"total=30", "list=1,4,9,", "apply=10", "lambda=15", "assoc=2",
-                              "if=big", "cond=over", "rtos=3.14 atof=2.5", "nth=8 length=3",
-                              "reverse=3", "member=2", "subst=5"};
+    const char* expected[] = {"total=30",       "list=1,4,9,", "apply=10",  "lambda=15",
+                              "assoc=2",        "if=big",      "cond=over", "rtos=3.14 atof=2.5",
+                              "nth=8 length=3", "reverse=3",   "member=2",  "subst=5"};
     for (const char* line : expected) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
@@ -161,6 +232,83 @@ TEST(Cadhost, ExistingDrawingFilesAreRefusedUntouched) {
     std::string content;
     std::getline(in, content);
     EXPECT_EQ(content, "keep me");
+}
+
+} // namespace
+
+namespace {
+
+std::filesystem::path cadhostScratch(const std::string& name) {
+    auto folder = std::filesystem::temp_directory_path() / ("cadhost-files-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Cadhost, DrawingsAreSavedReopenedAndWrittenAsDxf) {
+    auto folder = cadhostScratch("save");
+    std::string plan = (folder / "plan.dwg").string();
+    std::string copy = (folder / "copy.dwg").string();
+    std::string dxf = (folder / "plan.dxf").string();
+    std::string fromDxf = (folder / "from-dxf.dwg").string();
+    CadhostRun first = runCadhost({plan, "-e", "(+ 1 2)", "--save", "--dxf", dxf});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("Saved " + plan + "."), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Wrote DXF " + dxf + "."), std::string::npos) << first.output;
+    EXPECT_EQ(fileBytes(plan).substr(0, 8), "QVDRAWG\n");
+    EXPECT_EQ(fileBytes(dxf).substr(0, 9), "  0\nSECTI");
+
+    // The saved drawing is opened (no longer refused), and saved under another name it is
+    // the same drawing byte for byte.
+    CadhostRun second = runCadhost({plan, "-o", copy});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(second.output.find("Cannot"), std::string::npos) << second.output;
+    EXPECT_EQ(fileBytes(copy), fileBytes(plan));
+
+    // A DXF path is imported as a drawing; --save writes it back as DXF.
+    CadhostRun imported = runCadhost({dxf, "-o", fromDxf});
+    ASSERT_EQ(imported.exitCode, 0) << imported.output;
+    EXPECT_EQ(fileBytes(fromDxf).substr(0, 8), "QVDRAWG\n");
+    CadhostRun back = runCadhost({dxf, "--save"});
+    ASSERT_EQ(back.exitCode, 0) << back.output;
+    EXPECT_EQ(fileBytes(dxf).substr(0, 9), "  0\nSECTI");
+}
+
+TEST(Cadhost, ADamagedDrawingIsRefusedWithItsReasonAndKept) {
+    auto folder = cadhostScratch("damaged");
+    std::string plan = (folder / "plan.dwg").string();
+    ASSERT_EQ(runCadhost({plan, "--save"}).exitCode, 0);
+    std::string bytes;
+    {
+        std::ifstream in(plan, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string cut = bytes.substr(0, bytes.size() - 20);
+    {
+        std::ofstream out(plan, std::ios::binary | std::ios::trunc);
+        out << cut;
+    }
+    CadhostRun run = runCadhost({plan, "--save"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Cannot open " + plan + ": damaged at byte"), std::string::npos)
+        << run.output;
+    std::ifstream in(plan, std::ios::binary);
+    std::string after(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(after, cut);
+}
+
+TEST(Cadhost, HelpNamesTheFileOptions) {
+    CadhostRun help = runCadhost({"--help"});
+    for (const char* option : {"-o FILE", "--save", "--dxf FILE", ".dxf"}) {
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(runCadhost({"-o"}).exitCode, 2);
+    EXPECT_EQ(runCadhost({"--dxf"}).exitCode, 2);
 }
 
 } // namespace

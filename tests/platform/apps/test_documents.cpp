@@ -1,6 +1,7 @@
 #include "apps/acdocman.h"
 #include "apps/aceditor.h"
 #include "apps/mainframe.h"
+#include "db/dbdrawingfile.h"
 #include "lisp/engine.h"
 #include "rx/rxdict.h"
 #include "rx/rxregsvc.h"
@@ -171,6 +172,82 @@ TEST_F(Documents, EveryDocumentLoadReachesTheLoadedModules) {
     fs::remove(logFile);
     EXPECT_EQ(text.str(),
               "qv_test_plugin 1\nqv_test_plugin 3\nqv_test_plugin 3\nqv_test_plugin 2\n");
+}
+
+} // namespace
+
+namespace {
+
+std::wstring scratchPath(const std::string& name) {
+    fs::path folder = fs::temp_directory_path() / ("qv-docs-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return (folder / name).wstring();
+}
+
+TEST_F(Documents, OpenedDrawingsAreReadSavedAndSavedAs) {
+    std::wstring path = scratchPath("opened.dwg");
+    std::wstring dxf = scratchPath("opened.dxf");
+    {
+        AcDbDatabase db;
+        db.setDimscale(48.0);
+        ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk);
+    }
+    AcApDocument* document = acDocManagerPtr()->openDocument(path.c_str());
+    ASSERT_NE(document, nullptr) << acdbDrawingFileMessage();
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), document);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), document->database());
+    EXPECT_EQ(document->database()->dimscale(), 48.0);
+    EXPECT_NE(log.events.find(L"created " + path), std::wstring::npos);
+
+    document->database()->setDimscale(12.0);
+    ASSERT_EQ(acDocManagerPtr()->saveDocument(document), Acad::eOk);
+    ASSERT_EQ(acDocManagerPtr()->saveDocumentAs(document, dxf.c_str()), Acad::eOk);
+    EXPECT_EQ(document->fileName(), dxf);
+    acDocManagerPtr()->closeAllDocuments();
+
+    AcApDocument* native = acDocManagerPtr()->openDocument(path.c_str());
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->database()->dimscale(), 12.0);
+    AcApDocument* imported = acDocManagerPtr()->openDocument(dxf.c_str());
+    ASSERT_NE(imported, nullptr) << acdbDrawingFileMessage();
+    EXPECT_EQ(imported->database()->dimscale(), 12.0);
+    EXPECT_EQ(acDocManagerPtr()->documentCount(), 2);
+}
+
+TEST_F(Documents, AFileThatCannotBeReadMakesNoDocument) {
+    std::wstring path = scratchPath("broken.dwg");
+    {
+        std::ofstream out(fs::path(path), std::ios::binary);
+        out << "QVDRAWG\n\x01";
+    }
+    Acad::ErrorStatus es = Acad::eOk;
+    EXPECT_EQ(acDocManagerPtr()->openDocument(path.c_str(), &es), nullptr);
+    EXPECT_NE(es, Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->documentCount(), 0);
+    EXPECT_EQ(std::wstring(acdbDrawingFileMessage()).rfind(path, 0), 0u);
+    EXPECT_EQ(acDocManagerPtr()->openDocument(scratchPath("missing.dwg").c_str(), &es), nullptr);
+    EXPECT_EQ(es, Acad::eFileNotFound);
+}
+
+TEST_F(Documents, ANewDrawingNeverReplacesAFileItDidNotRead) {
+    std::wstring path = scratchPath("someone-elses.dwg");
+    {
+        std::ofstream out{fs::path(path)};
+        out << "keep me";
+    }
+    AcApDocument* document = acDocManagerPtr()->newDocument(path.c_str());
+    EXPECT_EQ(acDocManagerPtr()->saveDocument(document), Acad::eFileAccessErr);
+    EXPECT_NE(std::wstring(acdbDrawingFileMessage()).find(L"is not replaced"), std::wstring::npos);
+    std::ifstream in{fs::path(path)};
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "keep me");
+    // Once saved under a name of its own, saving goes there.
+    std::wstring own = scratchPath("own.dwg");
+    fs::remove(fs::path(own));
+    ASSERT_EQ(acDocManagerPtr()->saveDocumentAs(document, own.c_str()), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->saveDocument(document), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->saveDocument(nullptr), Acad::eInvalidInput);
 }
 
 } // namespace

@@ -1,0 +1,856 @@
+// The native drawing file (see db/dbdrawingfile.h for its layout).
+#include "db/dbdrawingfile.h"
+#include "db/dbfileformat.h"
+#include "db/dbfiler.h"
+#include "db/dbproxy.h"
+#include "db/dbsymtb.h"
+
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using Tag = MemoryDwgFiler::ItemType;
+constexpr size_t kMagicSize = 8;
+constexpr char kEndMagic[] = "QVDEND\n"; // 8 bytes with its terminating zero
+constexpr size_t kFrameSize = 8;         // length and CRC-32 before each block's contents
+// A foreign DWG file begins with its version text "AC10..".
+constexpr char kForeignDwgPrefix[] = "AC10";
+
+// --- CRC-32 (the common reflected polynomial) -------------------------------------------------
+
+const std::array<Adesk::UInt32, 256>& crcTable() {
+    static const std::array<Adesk::UInt32, 256> table = [] {
+        std::array<Adesk::UInt32, 256> t{};
+        for (Adesk::UInt32 n = 0; n < 256; ++n) {
+            Adesk::UInt32 c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+Adesk::UInt32 dbCrc32(const char* data, size_t size) {
+    const auto& table = crcTable();
+    Adesk::UInt32 c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+namespace {
+
+// --- little-endian values -------------------------------------------------------------------
+
+template <typename T> void putRaw(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+template <typename T> T getRaw(const char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+std::wstring hexHandle(AcDbHandle handle) {
+    ACHAR text[17];
+    handle.getIntoAsciiBuffer(text);
+    return text;
+}
+
+// --- the item writer ------------------------------------------------------------------------
+
+class NativeWriter : public AcDbDwgFiler {
+public:
+    NativeWriter(std::string& out, const AcDbDatabase* db) : m_out(out), m_db(db) {}
+
+    Acad::ErrorStatus filerStatus() const override { return m_status; }
+    AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
+    void setFilerStatus(Acad::ErrorStatus status) override { m_status = status; }
+    void resetFilerStatus() override { m_status = Acad::eOk; }
+    AcDbDatabase* database() const override { return const_cast<AcDbDatabase*>(m_db); }
+
+    Acad::ErrorStatus readString(ACHAR**) override { return refuse(); }
+    Acad::ErrorStatus readString(AcString&) override { return refuse(); }
+    Acad::ErrorStatus readBytes(void*, Adesk::UInt64) override { return refuse(); }
+    Acad::ErrorStatus readBool(bool*) override { return refuse(); }
+    Acad::ErrorStatus readInt8(Adesk::Int8*) override { return refuse(); }
+    Acad::ErrorStatus readUInt8(Adesk::UInt8*) override { return refuse(); }
+    Acad::ErrorStatus readInt16(Adesk::Int16*) override { return refuse(); }
+    Acad::ErrorStatus readUInt16(Adesk::UInt16*) override { return refuse(); }
+    Acad::ErrorStatus readInt32(Adesk::Int32*) override { return refuse(); }
+    Acad::ErrorStatus readUInt32(Adesk::UInt32*) override { return refuse(); }
+    Acad::ErrorStatus readInt64(Adesk::Int64*) override { return refuse(); }
+    Acad::ErrorStatus readUInt64(Adesk::UInt64*) override { return refuse(); }
+    Acad::ErrorStatus readDouble(double*) override { return refuse(); }
+    Acad::ErrorStatus readPoint2d(AcGePoint2d*) override { return refuse(); }
+    Acad::ErrorStatus readPoint3d(AcGePoint3d*) override { return refuse(); }
+    Acad::ErrorStatus readVector2d(AcGeVector2d*) override { return refuse(); }
+    Acad::ErrorStatus readVector3d(AcGeVector3d*) override { return refuse(); }
+    Acad::ErrorStatus readAcDbHandle(AcDbHandle*) override { return refuse(); }
+    Acad::ErrorStatus readHardOwnershipId(AcDbHardOwnershipId*) override { return refuse(); }
+    Acad::ErrorStatus readSoftOwnershipId(AcDbSoftOwnershipId*) override { return refuse(); }
+    Acad::ErrorStatus readHardPointerId(AcDbHardPointerId*) override { return refuse(); }
+    Acad::ErrorStatus readSoftPointerId(AcDbSoftPointerId*) override { return refuse(); }
+
+    Acad::ErrorStatus writeString(const ACHAR* value) override {
+        return text(value ? std::wstring_view(value) : std::wstring_view());
+    }
+    Acad::ErrorStatus writeString(const AcString& value) override { return text(value.str()); }
+    Acad::ErrorStatus writeBytes(const void* buffer, Adesk::UInt64 size) override {
+        if (buffer == nullptr && size > 0) {
+            m_status = Acad::eInvalidInput;
+        }
+        if (tag(Tag::kBytes)) {
+            putRaw<Adesk::UInt64>(m_out, size);
+            m_out.append(static_cast<const char*>(buffer), size);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus writeBool(bool value) override {
+        return scalar(Tag::kBool, Adesk::UInt8(value));
+    }
+    Acad::ErrorStatus writeInt8(Adesk::Int8 value) override { return scalar(Tag::kInt8, value); }
+    Acad::ErrorStatus writeUInt8(Adesk::UInt8 value) override { return scalar(Tag::kUInt8, value); }
+    Acad::ErrorStatus writeInt16(Adesk::Int16 value) override { return scalar(Tag::kInt16, value); }
+    Acad::ErrorStatus writeUInt16(Adesk::UInt16 value) override {
+        return scalar(Tag::kUInt16, value);
+    }
+    Acad::ErrorStatus writeInt32(Adesk::Int32 value) override { return scalar(Tag::kInt32, value); }
+    Acad::ErrorStatus writeUInt32(Adesk::UInt32 value) override {
+        return scalar(Tag::kUInt32, value);
+    }
+    Acad::ErrorStatus writeInt64(Adesk::Int64 value) override { return scalar(Tag::kInt64, value); }
+    Acad::ErrorStatus writeUInt64(Adesk::UInt64 value) override {
+        return scalar(Tag::kUInt64, value);
+    }
+    Acad::ErrorStatus writeDouble(double value) override { return scalar(Tag::kDouble, value); }
+    Acad::ErrorStatus writePoint2d(const AcGePoint2d& v) override {
+        return reals(Tag::kPoint2d, {v.x, v.y}, 2);
+    }
+    Acad::ErrorStatus writePoint3d(const AcGePoint3d& v) override {
+        return reals(Tag::kPoint3d, {v.x, v.y, v.z}, 3);
+    }
+    Acad::ErrorStatus writeVector2d(const AcGeVector2d& v) override {
+        return reals(Tag::kVector2d, {v.x, v.y}, 2);
+    }
+    Acad::ErrorStatus writeVector3d(const AcGeVector3d& v) override {
+        return reals(Tag::kVector3d, {v.x, v.y, v.z}, 3);
+    }
+    Acad::ErrorStatus writeAcDbHandle(const AcDbHandle& value) override {
+        return scalar(Tag::kHandle, value.value());
+    }
+    Acad::ErrorStatus writeHardOwnershipId(const AcDbHardOwnershipId& v) override {
+        return id(Tag::kHardOwnershipId, v);
+    }
+    Acad::ErrorStatus writeSoftOwnershipId(const AcDbSoftOwnershipId& v) override {
+        return id(Tag::kSoftOwnershipId, v);
+    }
+    Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId& v) override {
+        return id(Tag::kHardPointerId, v);
+    }
+    Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId& v) override {
+        return id(Tag::kSoftPointerId, v);
+    }
+
+    // The handle an id is written as: its object's, when the object is in this database and
+    // is saved; 0 otherwise.
+    Adesk::UInt64 handleOf(AcDbObjectId value) const {
+        if (value.isNull() || value.database() != m_db || value.isErased()) {
+            return 0;
+        }
+        return value.handle().value();
+    }
+
+private:
+    Acad::ErrorStatus refuse() {
+        m_status = Acad::eInvalidFiler;
+        return m_status;
+    }
+    bool tag(Tag type) {
+        if (m_status != Acad::eOk) {
+            return false;
+        }
+        m_out += static_cast<char>(type);
+        return true;
+    }
+    template <typename T> Acad::ErrorStatus scalar(Tag type, T value) {
+        if (tag(type)) {
+            putRaw(m_out, value);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus reals(Tag type, std::array<double, 3> values, int count) {
+        if (tag(type)) {
+            m_out.append(reinterpret_cast<const char*>(values.data()), count * sizeof(double));
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus text(std::wstring_view value) {
+        if (tag(Tag::kString)) {
+            std::string bytes = dbToUtf8(value);
+            putRaw<Adesk::UInt32>(m_out, static_cast<Adesk::UInt32>(bytes.size()));
+            m_out += bytes;
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus id(Tag type, AcDbObjectId value) { return scalar(type, handleOf(value)); }
+
+    std::string& m_out;
+    const AcDbDatabase* m_db;
+    Acad::ErrorStatus m_status = Acad::eOk;
+};
+
+// --- the item reader ------------------------------------------------------------------------
+
+class NativeReader : public AcDbDwgFiler {
+public:
+    NativeReader(const char* begin, const char* end, AcDbDatabase* db)
+        : m_begin(begin), m_p(begin), m_end(end), m_db(db) {}
+
+    bool atEnd() const { return m_p >= m_end; }
+    size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
+    int itemsRead() const { return m_items; }
+
+    Acad::ErrorStatus filerStatus() const override { return m_status; }
+    AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
+    void setFilerStatus(Acad::ErrorStatus status) override { m_status = status; }
+    void resetFilerStatus() override { m_status = Acad::eOk; }
+    AcDbDatabase* database() const override { return m_db; }
+
+    Acad::ErrorStatus writeString(const ACHAR*) override { return refuse(); }
+    Acad::ErrorStatus writeString(const AcString&) override { return refuse(); }
+    Acad::ErrorStatus writeBytes(const void*, Adesk::UInt64) override { return refuse(); }
+    Acad::ErrorStatus writeBool(bool) override { return refuse(); }
+    Acad::ErrorStatus writeInt8(Adesk::Int8) override { return refuse(); }
+    Acad::ErrorStatus writeUInt8(Adesk::UInt8) override { return refuse(); }
+    Acad::ErrorStatus writeInt16(Adesk::Int16) override { return refuse(); }
+    Acad::ErrorStatus writeUInt16(Adesk::UInt16) override { return refuse(); }
+    Acad::ErrorStatus writeInt32(Adesk::Int32) override { return refuse(); }
+    Acad::ErrorStatus writeUInt32(Adesk::UInt32) override { return refuse(); }
+    Acad::ErrorStatus writeInt64(Adesk::Int64) override { return refuse(); }
+    Acad::ErrorStatus writeUInt64(Adesk::UInt64) override { return refuse(); }
+    Acad::ErrorStatus writeDouble(double) override { return refuse(); }
+    Acad::ErrorStatus writePoint2d(const AcGePoint2d&) override { return refuse(); }
+    Acad::ErrorStatus writePoint3d(const AcGePoint3d&) override { return refuse(); }
+    Acad::ErrorStatus writeVector2d(const AcGeVector2d&) override { return refuse(); }
+    Acad::ErrorStatus writeVector3d(const AcGeVector3d&) override { return refuse(); }
+    Acad::ErrorStatus writeAcDbHandle(const AcDbHandle&) override { return refuse(); }
+    Acad::ErrorStatus writeHardOwnershipId(const AcDbHardOwnershipId&) override { return refuse(); }
+    Acad::ErrorStatus writeSoftOwnershipId(const AcDbSoftOwnershipId&) override { return refuse(); }
+    Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId&) override { return refuse(); }
+    Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId&) override { return refuse(); }
+
+    Acad::ErrorStatus readString(ACHAR** value) override {
+        std::wstring text;
+        if (readText(text) && value != nullptr) {
+            size_t bytes = (text.size() + 1) * sizeof(ACHAR);
+            *value = static_cast<ACHAR*>(std::malloc(bytes));
+            std::memcpy(*value, text.c_str(), bytes);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readString(AcString& value) override {
+        std::wstring text;
+        if (readText(text)) {
+            value = AcString(text);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readBytes(void* buffer, Adesk::UInt64 size) override {
+        // A chunk is read back whole: asking for another size is a different item.
+        if (!expect(Tag::kBytes, sizeof(Adesk::UInt64))) {
+            return m_status;
+        }
+        auto stored = getRaw<Adesk::UInt64>(m_p + 1);
+        if (stored != size) {
+            return fail(Acad::eWrongFieldType);
+        }
+        if (static_cast<Adesk::UInt64>(m_end - m_p) < 1 + sizeof(Adesk::UInt64) + stored) {
+            return fail(Acad::eEndOfObject);
+        }
+        if (buffer != nullptr && size > 0) {
+            std::memcpy(buffer, m_p + 1 + sizeof(Adesk::UInt64), size);
+        }
+        advance(1 + sizeof(Adesk::UInt64) + stored);
+        return m_status;
+    }
+    Acad::ErrorStatus readBool(bool* value) override {
+        Adesk::UInt8 raw = 0;
+        if (scalar(Tag::kBool, &raw) == Acad::eOk) {
+            if (raw > 1) {
+                return fail(Acad::eDwgObjectImproperlyRead);
+            }
+            if (value) {
+                *value = raw != 0;
+            }
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readInt8(Adesk::Int8* v) override { return scalar(Tag::kInt8, v); }
+    Acad::ErrorStatus readUInt8(Adesk::UInt8* v) override { return scalar(Tag::kUInt8, v); }
+    Acad::ErrorStatus readInt16(Adesk::Int16* v) override { return scalar(Tag::kInt16, v); }
+    Acad::ErrorStatus readUInt16(Adesk::UInt16* v) override { return scalar(Tag::kUInt16, v); }
+    Acad::ErrorStatus readInt32(Adesk::Int32* v) override { return scalar(Tag::kInt32, v); }
+    Acad::ErrorStatus readUInt32(Adesk::UInt32* v) override { return scalar(Tag::kUInt32, v); }
+    Acad::ErrorStatus readInt64(Adesk::Int64* v) override { return scalar(Tag::kInt64, v); }
+    Acad::ErrorStatus readUInt64(Adesk::UInt64* v) override { return scalar(Tag::kUInt64, v); }
+    Acad::ErrorStatus readDouble(double* v) override { return scalar(Tag::kDouble, v); }
+    Acad::ErrorStatus readPoint2d(AcGePoint2d* v) override {
+        double r[2];
+        if (reals(Tag::kPoint2d, r, 2) && v) {
+            v->set(r[0], r[1]);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readPoint3d(AcGePoint3d* v) override {
+        double r[3];
+        if (reals(Tag::kPoint3d, r, 3) && v) {
+            v->set(r[0], r[1], r[2]);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readVector2d(AcGeVector2d* v) override {
+        double r[2];
+        if (reals(Tag::kVector2d, r, 2) && v) {
+            *v = AcGeVector2d(r[0], r[1]);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readVector3d(AcGeVector3d* v) override {
+        double r[3];
+        if (reals(Tag::kVector3d, r, 3) && v) {
+            v->set(r[0], r[1], r[2]);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readAcDbHandle(AcDbHandle* value) override {
+        Adesk::UInt64 raw = 0;
+        if (scalar(Tag::kHandle, &raw) == Acad::eOk && value) {
+            *value = AcDbHandle(raw);
+        }
+        return m_status;
+    }
+    Acad::ErrorStatus readHardOwnershipId(AcDbHardOwnershipId* v) override {
+        return id(Tag::kHardOwnershipId, v);
+    }
+    Acad::ErrorStatus readSoftOwnershipId(AcDbSoftOwnershipId* v) override {
+        return id(Tag::kSoftOwnershipId, v);
+    }
+    Acad::ErrorStatus readHardPointerId(AcDbHardPointerId* v) override {
+        return id(Tag::kHardPointerId, v);
+    }
+    Acad::ErrorStatus readSoftPointerId(AcDbSoftPointerId* v) override {
+        return id(Tag::kSoftPointerId, v);
+    }
+
+private:
+    Acad::ErrorStatus refuse() { return fail(Acad::eInvalidFiler); }
+    Acad::ErrorStatus fail(Acad::ErrorStatus status) {
+        if (m_status == Acad::eOk) {
+            m_status = status;
+        }
+        return m_status;
+    }
+    void advance(size_t bytes) {
+        m_p += bytes;
+        ++m_items;
+    }
+    // True when the next item has that tag and its fixed part is there.
+    bool expect(Tag type, size_t payload) {
+        if (m_status != Acad::eOk) {
+            return false;
+        }
+        if (atEnd()) {
+            fail(Acad::eEndOfObject);
+            return false;
+        }
+        if (static_cast<Tag>(static_cast<unsigned char>(*m_p)) != type) {
+            fail(Acad::eWrongFieldType);
+            return false;
+        }
+        if (static_cast<size_t>(m_end - m_p) < 1 + payload) {
+            fail(Acad::eEndOfObject);
+            return false;
+        }
+        return true;
+    }
+    template <typename T> Acad::ErrorStatus scalar(Tag type, T* value) {
+        if (expect(type, sizeof(T))) {
+            if (value) {
+                *value = getRaw<T>(m_p + 1);
+            }
+            advance(1 + sizeof(T));
+        }
+        return m_status;
+    }
+    bool reals(Tag type, double* out, int count) {
+        if (!expect(type, count * sizeof(double))) {
+            return false;
+        }
+        std::memcpy(out, m_p + 1, count * sizeof(double));
+        advance(1 + count * sizeof(double));
+        return true;
+    }
+    bool readText(std::wstring& text) {
+        if (!expect(Tag::kString, sizeof(Adesk::UInt32))) {
+            return false;
+        }
+        auto size = getRaw<Adesk::UInt32>(m_p + 1);
+        if (static_cast<size_t>(m_end - m_p) < 1 + sizeof(Adesk::UInt32) + size) {
+            fail(Acad::eEndOfObject);
+            return false;
+        }
+        if (!dbFromUtf8(std::string_view(m_p + 1 + sizeof(Adesk::UInt32), size), text)) {
+            fail(Acad::eDwgObjectImproperlyRead);
+            return false;
+        }
+        advance(1 + sizeof(Adesk::UInt32) + size);
+        return true;
+    }
+    template <typename T> Acad::ErrorStatus id(Tag type, T* value) {
+        Adesk::UInt64 raw = 0;
+        if (scalar(type, &raw) == Acad::eOk && value) {
+            *value = T(AcDbObjectId(raw == 0 ? nullptr : m_db->stubForHandle(AcDbHandle(raw))));
+        }
+        return m_status;
+    }
+
+    const char* m_begin;
+    const char* m_p;
+    const char* m_end;
+    AcDbDatabase* m_db;
+    Acad::ErrorStatus m_status = Acad::eOk;
+    int m_items = 0;
+};
+
+// --- blocks ---------------------------------------------------------------------------------
+
+// Starts a block; endBlock fills in its length and checksum.
+size_t beginBlock(std::string& out) {
+    size_t at = out.size();
+    out.append(kFrameSize, '\0');
+    return at;
+}
+
+void endBlock(std::string& out, size_t at) {
+    size_t length = out.size() - at - kFrameSize;
+    Adesk::UInt32 crc = dbCrc32(out.data() + at + kFrameSize, length);
+    auto size32 = static_cast<Adesk::UInt32>(length);
+    std::memcpy(out.data() + at, &size32, sizeof size32);
+    std::memcpy(out.data() + at + 4, &crc, sizeof crc);
+}
+
+struct ClassEntry {
+    std::wstring name, dxfName, appName;
+    Adesk::Int32 proxyFlags = 0, dwgVersion = 0, maintenanceVersion = 0;
+    bool entity = false;
+};
+
+ClassEntry classEntryOf(const AcDbObject* object) {
+    if (const AcDbProxyRecord* proxy = acdbProxyRecord(object)) {
+        return {proxy->className,  proxy->dxfName,    proxy->appName,
+                proxy->proxyFlags, proxy->dwgVersion, proxy->maintenanceVersion,
+                proxy->entity};
+    }
+    const AcRxClass* cls = object->isA();
+    ClassEntry entry;
+    if (cls != nullptr) {
+        entry = {cls->name(),
+                 cls->dxfName(),
+                 cls->appName(),
+                 cls->proxyFlags(),
+                 cls->dwgVersion(),
+                 cls->maintenanceVersion(),
+                 false};
+    }
+    entry.entity = AcDbEntity::cast(object) != nullptr;
+    return entry;
+}
+
+void writeHeader(NativeWriter& w, const DbHeader& h) {
+    for (AcDbObjectId id : {h.blockTable, h.layerTable, h.textStyleTable, h.linetypeTable,
+                            h.regAppTable, h.modelSpace, h.paperSpace, h.clayer, h.layerZero,
+                            h.celtype, h.byLayer, h.byBlock, h.continuous, h.textstyle}) {
+        w.writeHardPointerId(id);
+    }
+    w.writeDouble(h.dimscale);
+    w.writePoint3d(h.ucsOrigin);
+    w.writeVector3d(h.ucsXAxis);
+    w.writeVector3d(h.ucsYAxis);
+    w.writePoint3d(h.viewCenter);
+    w.writeDouble(h.viewSize);
+    w.writeAcDbHandle(h.handseed);
+}
+
+Acad::ErrorStatus readHeader(NativeReader& r, DbHeader& h) {
+    for (AcDbObjectId* id : {&h.blockTable, &h.layerTable, &h.textStyleTable, &h.linetypeTable,
+                             &h.regAppTable, &h.modelSpace, &h.paperSpace, &h.clayer, &h.layerZero,
+                             &h.celtype, &h.byLayer, &h.byBlock, &h.continuous, &h.textstyle}) {
+        AcDbHardPointerId read;
+        r.readHardPointerId(&read);
+        *id = read;
+    }
+    r.readDouble(&h.dimscale);
+    r.readPoint3d(&h.ucsOrigin);
+    r.readVector3d(&h.ucsXAxis);
+    r.readVector3d(&h.ucsYAxis);
+    r.readPoint3d(&h.viewCenter);
+    r.readDouble(&h.viewSize);
+    r.readAcDbHandle(&h.handseed);
+    return r.filerStatus();
+}
+
+} // namespace
+
+// --- writing --------------------------------------------------------------------------------
+
+std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
+    std::string out;
+    out.append(kNativeDrawingMagic, kMagicSize);
+    putRaw<Adesk::UInt32>(out, kNativeDrawingFormat);
+
+    size_t header = beginBlock(out);
+    NativeWriter headerWriter(out, db);
+    writeHeader(headerWriter, DbInternals::header(db));
+    endBlock(out, header);
+
+    // The objects saved, and the classes they need, in handle order.
+    std::vector<const AcDbObject*> objects;
+    std::vector<Adesk::UInt32> classIndex;
+    std::vector<ClassEntry> classes;
+    std::unordered_map<std::wstring, Adesk::UInt32> classNumbers;
+    for (const auto& [handle, stub] : DbInternals::stubs(db)) {
+        const AcDbObject* object = stub->object;
+        if (object == nullptr || object->isErased()) {
+            continue;
+        }
+        ClassEntry entry = classEntryOf(object);
+        auto [at, added] =
+            classNumbers.emplace(entry.name, static_cast<Adesk::UInt32>(classes.size()));
+        if (added) {
+            classes.push_back(entry);
+        }
+        objects.push_back(object);
+        classIndex.push_back(at->second);
+    }
+
+    size_t classBlock = beginBlock(out);
+    NativeWriter classWriter(out, db);
+    classWriter.writeUInt32(static_cast<Adesk::UInt32>(classes.size()));
+    for (const auto& c : classes) {
+        classWriter.writeString(c.name.c_str());
+        classWriter.writeString(c.dxfName.c_str());
+        classWriter.writeString(c.appName.c_str());
+        classWriter.writeInt32(c.proxyFlags);
+        classWriter.writeInt32(c.dwgVersion);
+        classWriter.writeInt32(c.maintenanceVersion);
+        classWriter.writeBool(c.entity);
+    }
+    endBlock(out, classBlock);
+
+    putRaw<Adesk::UInt64>(out, objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const AcDbObject* object = objects[i];
+        size_t record = beginBlock(out);
+        putRaw<Adesk::UInt32>(out, classIndex[i]);
+        putRaw<Adesk::UInt64>(out, object->objectHandle().value());
+        NativeWriter writer(out, db);
+        putRaw<Adesk::UInt64>(out, writer.handleOf(object->ownerId()));
+        if (const AcDbProxyRecord* proxy = acdbProxyRecord(object)) {
+            out += proxy->bytes;
+        } else {
+            // The object is filed as it stands, whoever has it open.
+            object->dwgOut(&writer);
+        }
+        endBlock(out, record);
+    }
+    out.append(kEndMagic, kMagicSize);
+    return out;
+}
+
+// --- reading --------------------------------------------------------------------------------
+
+namespace {
+
+class NativeFileReader {
+public:
+    NativeFileReader(AcDbDatabase* db, const std::wstring& path, std::string_view bytes)
+        : m_db(db), m_path(path), m_bytes(bytes) {}
+
+    Acad::ErrorStatus read();
+
+private:
+    struct Record {
+        size_t offset; // of the block in the file
+        const char* items;
+        const char* end;
+        Adesk::UInt32 classIndex;
+        AcDbHandle handle;
+        AcDbHandle owner;
+        AcDbObjectId id;
+    };
+
+    Acad::ErrorStatus damaged(size_t offset, const std::wstring& what) {
+        return dbFileFailure(Acad::eDwgObjectImproperlyRead, m_path + L": damaged at byte " +
+                                                                 std::to_wstring(offset) + L": " +
+                                                                 what);
+    }
+    // Takes the next framed block; false (with the message set) when it is cut short or its
+    // checksum does not match.
+    bool takeBlock(const char*& contents, const char*& end, const wchar_t* what);
+    Acad::ErrorStatus readClasses(const char* begin, const char* end);
+    Acad::ErrorStatus recordFailure(const Record& record, size_t index, const NativeReader& reader,
+                                    Acad::ErrorStatus status);
+    AcDbObject* newProxy(const Record& record) const;
+
+    AcDbDatabase* m_db;
+    std::wstring m_path;
+    std::string_view m_bytes;
+    size_t m_at = 0;
+    std::vector<ClassEntry> m_classes;
+};
+
+bool NativeFileReader::takeBlock(const char*& contents, const char*& end, const wchar_t* what) {
+    size_t offset = m_at;
+    if (m_bytes.size() - m_at < kFrameSize) {
+        damaged(offset, std::wstring(L"the file ends inside ") + what + L" (it is cut short)");
+        return false;
+    }
+    auto length = getRaw<Adesk::UInt32>(m_bytes.data() + m_at);
+    auto crc = getRaw<Adesk::UInt32>(m_bytes.data() + m_at + 4);
+    if (length > m_bytes.size() - m_at - kFrameSize) {
+        damaged(offset, std::wstring(what) + L" claims " + std::to_wstring(length) +
+                            L" bytes but the file ends after " +
+                            std::to_wstring(m_bytes.size() - m_at - kFrameSize));
+        return false;
+    }
+    contents = m_bytes.data() + m_at + kFrameSize;
+    end = contents + length;
+    if (dbCrc32(contents, length) != crc) {
+        damaged(offset, std::wstring(what) + L" does not match its checksum");
+        return false;
+    }
+    m_at += kFrameSize + length;
+    return true;
+}
+
+Acad::ErrorStatus NativeFileReader::readClasses(const char* begin, const char* end) {
+    NativeReader r(begin, end, m_db);
+    Adesk::UInt32 count = 0;
+    r.readUInt32(&count);
+    for (Adesk::UInt32 i = 0; i < count && r.filerStatus() == Acad::eOk; ++i) {
+        ClassEntry c;
+        AcString name, dxfName, appName;
+        r.readString(name);
+        r.readString(dxfName);
+        r.readString(appName);
+        r.readInt32(&c.proxyFlags);
+        r.readInt32(&c.dwgVersion);
+        r.readInt32(&c.maintenanceVersion);
+        r.readBool(&c.entity);
+        c.name = name.str();
+        c.dxfName = dxfName.str();
+        c.appName = appName.str();
+        m_classes.push_back(std::move(c));
+    }
+    if (r.filerStatus() != Acad::eOk || !r.atEnd()) {
+        return damaged(static_cast<size_t>(begin - m_bytes.data()),
+                       L"the class table cannot be read");
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus NativeFileReader::recordFailure(const Record& record, size_t index,
+                                                  const NativeReader& reader,
+                                                  Acad::ErrorStatus status) {
+    const ClassEntry& cls = m_classes[record.classIndex];
+    std::wstring what = L"record " + std::to_wstring(index + 1) + L" (" + cls.name + L", handle " +
+                        hexHandle(record.handle) + L") ";
+    if (status == Acad::eOk) {
+        what += L"has " + std::to_wstring(record.end - record.items - reader.offset()) +
+                L" bytes its class did not read";
+    } else {
+        what += L"cannot be read at item " + std::to_wstring(reader.itemsRead() + 1) + L" (" +
+                acadErrorStatusText(status) + L")";
+    }
+    return damaged(record.offset, what);
+}
+
+AcDbObject* NativeFileReader::newProxy(const Record& record) const {
+    const ClassEntry& c = m_classes[record.classIndex];
+    AcDbProxyRecord proxy{c.name,       c.dxfName,
+                          c.appName,    c.proxyFlags,
+                          c.dwgVersion, c.maintenanceVersion,
+                          c.entity,     std::string(record.items, record.end)};
+    if (c.entity) {
+        return new AcDbProxyEntity(std::move(proxy));
+    }
+    return new AcDbProxyObject(std::move(proxy));
+}
+
+Acad::ErrorStatus NativeFileReader::read() {
+    if (m_bytes.size() >= 4 && m_bytes.compare(0, 4, kForeignDwgPrefix) == 0) {
+        std::wstring version;
+        dbFromUtf8(m_bytes.substr(0, std::min<size_t>(6, m_bytes.size())), version);
+        return dbFileFailure(Acad::eBadDwgHeader,
+                             m_path + L": is a DWG file of another CAD program (version " +
+                                 version +
+                                 L"); this host opens only its own drawing files "
+                                 L"and DXF");
+    }
+    if (m_bytes.size() < kMagicSize + 4 ||
+        m_bytes.compare(0, kMagicSize, std::string_view(kNativeDrawingMagic, kMagicSize)) != 0) {
+        return dbFileFailure(Acad::eBadDwgHeader, m_path + L": is not a drawing file");
+    }
+    auto format = getRaw<Adesk::UInt32>(m_bytes.data() + kMagicSize);
+    if (format > kNativeDrawingFormat) {
+        return dbFileFailure(Acad::eBadDwgHeader,
+                             m_path + L": was written by a newer version of this host (format " +
+                                 std::to_wstring(format) + L")");
+    }
+    m_at = kMagicSize + 4;
+
+    const char* headerBegin = nullptr;
+    const char* headerEnd = nullptr;
+    const char* classesBegin = nullptr;
+    const char* classesEnd = nullptr;
+    if (!takeBlock(headerBegin, headerEnd, L"the header") ||
+        !takeBlock(classesBegin, classesEnd, L"the class table")) {
+        return Acad::eDwgObjectImproperlyRead;
+    }
+    Acad::ErrorStatus es = readClasses(classesBegin, classesEnd);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    if (m_bytes.size() - m_at < sizeof(Adesk::UInt64)) {
+        return damaged(m_at, L"the file ends before its records (it is cut short)");
+    }
+    auto count = getRaw<Adesk::UInt64>(m_bytes.data() + m_at);
+    m_at += sizeof(Adesk::UInt64);
+    constexpr size_t kRecordPrefix = 4 + 8 + 8;
+    if (count > (m_bytes.size() - m_at) / (kFrameSize + kRecordPrefix)) {
+        return damaged(m_at - sizeof(Adesk::UInt64),
+                       L"it claims " + std::to_wstring(count) +
+                           L" records, more than the file can hold (it is cut short)");
+    }
+
+    // Every record's frame first, so a damaged file is refused before anything is built.
+    std::vector<Record> records;
+    records.reserve(count);
+    for (Adesk::UInt64 i = 0; i < count; ++i) {
+        size_t offset = m_at;
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        std::wstring what = L"record " + std::to_wstring(i + 1);
+        if (!takeBlock(begin, end, what.c_str())) {
+            return Acad::eDwgObjectImproperlyRead;
+        }
+        if (static_cast<size_t>(end - begin) < kRecordPrefix) {
+            return damaged(offset, what + L" is too short");
+        }
+        Record r{offset,
+                 begin + kRecordPrefix,
+                 end,
+                 getRaw<Adesk::UInt32>(begin),
+                 AcDbHandle(getRaw<Adesk::UInt64>(begin + 4)),
+                 AcDbHandle(getRaw<Adesk::UInt64>(begin + 12)),
+                 {}};
+        if (r.classIndex >= m_classes.size()) {
+            return damaged(offset, what + L" names class " + std::to_wstring(r.classIndex) +
+                                       L" of " + std::to_wstring(m_classes.size()));
+        }
+        if (r.handle.isNull()) {
+            return damaged(offset, what + L" has no handle");
+        }
+        records.push_back(r);
+    }
+    if (m_bytes.size() - m_at != kMagicSize ||
+        m_bytes.compare(m_at, kMagicSize, std::string_view(kEndMagic, kMagicSize)) != 0) {
+        return damaged(m_at, m_bytes.size() - m_at < kMagicSize
+                                 ? L"the file ends before its end mark (it is cut short)"
+                                 : L"unexpected bytes after the last record");
+    }
+
+    // Every object gets its entry before any is read, so references between them resolve.
+    std::vector<const AcRxClass*> classes;
+    for (const auto& c : m_classes) {
+        classes.push_back(acrxClassNamed(c.name.c_str()));
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        Record& r = records[i];
+        if (m_db->stubForHandle(r.handle) != nullptr) {
+            return damaged(r.offset, L"record " + std::to_wstring(i + 1) + L" repeats handle " +
+                                         hexHandle(r.handle));
+        }
+        AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
+        if (object == nullptr) {
+            object = newProxy(r);
+        }
+        r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
+    }
+    for (Record& r : records) {
+        AcDbObject* object = r.id.stub()->object;
+        DbInternals::setOwner(object, AcDbObjectId(m_db->stubForHandle(r.owner)));
+        if (acdbProxyRecord(object) != nullptr) {
+            // A proxy entity still knows its layer and colour, filed first by its class.
+            if (auto* entity = AcDbProxyEntity::cast(object)) {
+                NativeReader reader(r.items, r.end, m_db);
+                entity->AcDbEntity::dwgInFields(&reader);
+            }
+            continue;
+        }
+        NativeReader reader(r.items, r.end, m_db);
+        es = object->dwgIn(&reader);
+        if (es == Acad::eMakeMeProxy) {
+            DbInternals::replaceObject(r.id, newProxy(r));
+            continue;
+        }
+        if (es == Acad::eOk) {
+            es = reader.filerStatus();
+        }
+        if (es != Acad::eOk || !reader.atEnd()) {
+            return recordFailure(r, static_cast<size_t>(&r - records.data()), reader, es);
+        }
+    }
+
+    NativeReader headerReader(headerBegin, headerEnd, m_db);
+    DbHeader header;
+    if (readHeader(headerReader, header) != Acad::eOk || !headerReader.atEnd()) {
+        return damaged(static_cast<size_t>(headerBegin - m_bytes.data()),
+                       L"the header cannot be read");
+    }
+    if (AcDbBlockTable::cast(DbInternals::peek(header.blockTable)) == nullptr ||
+        AcDbBlockTableRecord::cast(DbInternals::peek(header.modelSpace)) == nullptr ||
+        AcDbLayerTable::cast(DbInternals::peek(header.layerTable)) == nullptr ||
+        AcDbLayerTableRecord::cast(DbInternals::peek(header.layerZero)) == nullptr) {
+        return damaged(static_cast<size_t>(headerBegin - m_bytes.data()),
+                       L"the header names no block table, model space or layer table");
+    }
+    DbInternals::setHeader(m_db, header);
+    for (const Record& r : records) {
+        AcDbObject* object = r.id.stub()->object;
+        object->close();
+        DbInternals::markRead(object);
+    }
+    dbFileSuccess();
+    return Acad::eOk;
+}
+
+} // namespace
+
+Acad::ErrorStatus dbReadNativeDrawing(AcDbDatabase* db, const std::wstring& path,
+                                      std::string_view bytes) {
+    return NativeFileReader(db, path, bytes).read();
+}

@@ -1,0 +1,423 @@
+// The parts of the drawing files that do not depend on the format: messages, the atomic
+// writer with its fault seam, object factories, and the database's file functions.
+#include "db/dbdrawingfile.h"
+#include "db/dbfileformat.h"
+#include "db/dbproxy.h"
+#include "db/dbsymtb.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FileMessages {
+    std::wstring message;
+    std::wstring notes;
+};
+FileMessages& fileMessages() {
+    static FileMessages messages;
+    return messages;
+}
+
+long long& writeFault() {
+    static long long failAfter = -1;
+    return failAfter;
+}
+
+std::map<std::wstring, AcDbObjectFactory>& factories() {
+    static std::map<std::wstring, AcDbObjectFactory> table;
+    return table;
+}
+
+std::wstring errnoText(int error) {
+    std::wstring text;
+    dbFromUtf8(std::strerror(error), text);
+    return text;
+}
+
+} // namespace
+
+QV_DB_OBJECT_FACTORY(AcDbBlockTable)
+QV_DB_OBJECT_FACTORY(AcDbLayerTable)
+QV_DB_OBJECT_FACTORY(AcDbLinetypeTable)
+QV_DB_OBJECT_FACTORY(AcDbTextStyleTable)
+QV_DB_OBJECT_FACTORY(AcDbRegAppTable)
+QV_DB_OBJECT_FACTORY(AcDbBlockTableRecord)
+QV_DB_OBJECT_FACTORY(AcDbLayerTableRecord)
+QV_DB_OBJECT_FACTORY(AcDbLinetypeTableRecord)
+QV_DB_OBJECT_FACTORY(AcDbTextStyleTableRecord)
+QV_DB_OBJECT_FACTORY(AcDbRegAppTableRecord)
+QV_DB_OBJECT_FACTORY(AcDbProxyObject)
+QV_DB_OBJECT_FACTORY(AcDbProxyEntity)
+
+const ACHAR* acdbDrawingFileMessage() {
+    return fileMessages().message.c_str();
+}
+const ACHAR* acdbDrawingFileNotes() {
+    return fileMessages().notes.c_str();
+}
+Acad::ErrorStatus acdbDrawingFileFailure(Acad::ErrorStatus status, const std::wstring& message) {
+    return dbFileFailure(status, message);
+}
+void acdbSetDrawingWriteFault(long long failAfterBytes) {
+    writeFault() = failAfterBytes;
+}
+
+void acdbRegisterObjectFactory(const ACHAR* className, AcDbObjectFactory factory) {
+    if (className != nullptr && factory != nullptr) {
+        factories()[className] = factory;
+    }
+}
+
+AcDbObject* acdbCreateObjectOf(const AcRxClass* cls) {
+    if (cls == nullptr) {
+        return nullptr;
+    }
+    if (cls->constructor() != nullptr) {
+        AcRxObject* made = cls->create();
+        AcDbObject* object = AcDbObject::cast(made);
+        if (object == nullptr) {
+            delete made;
+        }
+        return object;
+    }
+    auto found = factories().find(cls->name());
+    return found == factories().end() ? nullptr : found->second();
+}
+
+bool acdbIsCustomClass(const AcRxClass* cls) {
+    return cls != nullptr && cls->constructor() != nullptr;
+}
+
+// --- text -----------------------------------------------------------------------------------
+
+std::string dbToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        auto c = static_cast<char32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool dbFromUtf8(std::string_view bytes, std::wstring& text) {
+    text.clear();
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            text += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= bytes.size()) {
+            return false;
+        }
+        char32_t c = b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (next & 0x3F);
+        }
+        text += static_cast<wchar_t>(c);
+        i += extra + 1;
+    }
+    return true;
+}
+
+// --- messages -------------------------------------------------------------------------------
+
+Acad::ErrorStatus dbFileFailure(Acad::ErrorStatus status, const std::wstring& message) {
+    fileMessages().message = message;
+    fileMessages().notes.clear();
+    return status;
+}
+
+void dbFileSuccess(const std::wstring& notes) {
+    fileMessages().message.clear();
+    fileMessages().notes = notes;
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, std::string& bytes) {
+    namespace fs = std::filesystem;
+    std::string narrow = dbToUtf8(path);
+    std::FILE* file = std::fopen(narrow.c_str(), "rb");
+    if (file == nullptr) {
+        int error = errno;
+        if (error == ENOENT) {
+            return dbFileFailure(Acad::eFileNotFound, path + L": no such file");
+        }
+        return dbFileFailure(Acad::eFileAccessErr,
+                             path + L": cannot open it (" + errnoText(error) + L")");
+    }
+    std::error_code code;
+    if (fs::is_directory(fs::path(narrow), code)) {
+        std::fclose(file);
+        return dbFileFailure(Acad::eFileAccessErr, path + L": is a folder, not a drawing file");
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, got);
+    }
+    bool failed = std::ferror(file) != 0;
+    int error = errno;
+    std::fclose(file);
+    if (failed) {
+        return dbFileFailure(Acad::eFileAccessErr,
+                             path + L": reading it failed (" + errnoText(error) + L")");
+    }
+    return Acad::eOk;
+}
+
+namespace {
+
+// Writes everything, honouring the fault seam; answers 0 or the error number.
+int writeAll(int fd, std::string_view bytes) {
+    size_t limit = bytes.size();
+    bool faulted = false;
+    if (writeFault() >= 0 && static_cast<unsigned long long>(writeFault()) < limit) {
+        limit = static_cast<size_t>(writeFault());
+        faulted = true;
+    }
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, limit - done);
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return faulted ? ENOSPC : 0;
+}
+
+} // namespace
+
+Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    fs::path target(dbToUtf8(path));
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        int error = errno;
+        return dbFileFailure(Acad::eFileAccessErr,
+                             path + L": cannot write in its folder (" + errnoText(error) + L")");
+    }
+    // Keep the old file's permissions; a new file gets the usual ones.
+    struct stat old {};
+    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(name.data(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(name.data());
+        return dbFileFailure(Acad::eFileAccessErr, path + L": writing it failed (" +
+                                                       errnoText(error) +
+                                                       L"); the file on disk is unchanged");
+    }
+    // The rename itself reaches the disk with the folder.
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    dbFileSuccess();
+    return Acad::eOk;
+}
+
+// --- the database's side --------------------------------------------------------------------
+
+AcDbObjectId DbInternals::addWithHandle(AcDbDatabase* database, AcDbObject* object,
+                                        AcDbHandle handle, AcDbObjectId owner) {
+    if (handle.isNull() || database->m_stubs.count(handle.value()) != 0) {
+        return add(database, object, owner);
+    }
+    AcDbHandle saved = database->m_nextHandle;
+    database->m_nextHandle = handle;
+    AcDbObjectId id = add(database, object, owner);
+    database->m_nextHandle =
+        saved.value() > handle.value() ? saved : AcDbHandle(handle.value() + 1);
+    return id;
+}
+
+void DbInternals::replaceObject(AcDbObjectId id, AcDbObject* replacement) {
+    AcDbStub* stub = id.stub();
+    AcDbObject* old = stub->object;
+    replacement->m_stub = stub;
+    replacement->m_ownerId = old->m_ownerId;
+    replacement->m_defaultsDatabase = stub->database;
+    old->m_stub = nullptr;
+    stub->object = replacement;
+    delete old;
+}
+
+void DbInternals::clearDatabase(AcDbDatabase* database) {
+    for (auto& [handle, stub] : database->m_stubs) {
+        AcDbObject* object = stub->object;
+        stub->object = nullptr;
+        delete object;
+    }
+    for (auto& [handle, stub] : database->m_stubs) {
+        releaseStub(stub);
+    }
+    database->m_stubs.clear();
+    database->m_nextHandle = AcDbHandle(1);
+    setHeader(database, DbHeader());
+}
+
+void DbInternals::setFileName(AcDbDatabase* database, const std::wstring& fileName) {
+    database->m_fileName = fileName;
+}
+
+DbHeader DbInternals::header(const AcDbDatabase* db) {
+    DbHeader h;
+    h.blockTable = db->m_blockTableId;
+    h.layerTable = db->m_layerTableId;
+    h.textStyleTable = db->m_textStyleTableId;
+    h.linetypeTable = db->m_linetypeTableId;
+    h.regAppTable = db->m_regAppTableId;
+    h.modelSpace = db->m_modelSpaceId;
+    h.paperSpace = db->m_paperSpaceId;
+    h.clayer = db->m_clayer;
+    h.layerZero = db->m_layerZero;
+    h.celtype = db->m_celtype;
+    h.byLayer = db->m_byLayerLinetype;
+    h.byBlock = db->m_byBlockLinetype;
+    h.continuous = db->m_continuousLinetype;
+    h.textstyle = db->m_textstyle;
+    h.dimscale = db->m_dimscale;
+    h.ucsOrigin = db->m_ucsOrigin;
+    h.ucsXAxis = db->m_ucsXAxis;
+    h.ucsYAxis = db->m_ucsYAxis;
+    h.viewCenter = db->m_viewCenter;
+    h.viewSize = db->m_viewSize;
+    h.handseed = db->m_nextHandle;
+    return h;
+}
+
+void DbInternals::setHeader(AcDbDatabase* db, const DbHeader& h) {
+    db->m_blockTableId = h.blockTable;
+    db->m_layerTableId = h.layerTable;
+    db->m_textStyleTableId = h.textStyleTable;
+    db->m_linetypeTableId = h.linetypeTable;
+    db->m_regAppTableId = h.regAppTable;
+    db->m_modelSpaceId = h.modelSpace;
+    db->m_paperSpaceId = h.paperSpace;
+    db->m_clayer = h.clayer;
+    db->m_layerZero = h.layerZero;
+    db->m_celtype = h.celtype;
+    db->m_byLayerLinetype = h.byLayer;
+    db->m_byBlockLinetype = h.byBlock;
+    db->m_continuousLinetype = h.continuous;
+    db->m_textstyle = h.textstyle;
+    db->m_dimscale = h.dimscale >= 0.0 ? h.dimscale : 1.0;
+    db->m_ucsOrigin = h.ucsOrigin;
+    db->m_ucsXAxis = h.ucsXAxis;
+    db->m_ucsYAxis = h.ucsYAxis;
+    db->m_viewCenter = h.viewCenter;
+    db->m_viewSize = h.viewSize > 0.0 ? h.viewSize : 10.0;
+    if (h.handseed.value() > db->m_nextHandle.value()) {
+        db->m_nextHandle = h.handseed;
+    }
+}
+
+namespace {
+
+// Reads with the format's reader into the emptied database; a failure empties it again.
+template <typename Reader>
+Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reader) {
+    if (fileName == nullptr || *fileName == 0) {
+        return dbFileFailure(Acad::eInvalidInput, L"no file name given");
+    }
+    std::wstring path = fileName;
+    std::string bytes;
+    Acad::ErrorStatus es = dbReadWholeFile(path, bytes);
+    if (es != Acad::eOk) {
+        return es;
+    }
+    AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
+    DbInternals::clearDatabase(db);
+    es = reader(db, path, bytes);
+    if (es != Acad::eOk) {
+        DbInternals::clearDatabase(db);
+    } else {
+        DbInternals::setFileName(db, path);
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(working);
+    return es;
+}
+
+} // namespace
+
+Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, int, bool, const wchar_t*) {
+    return readInto(this, fileName, dbReadNativeDrawing);
+}
+
+Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
+    return readInto(this, fileName, dbReadDxfDrawing);
+}
+
+Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {
+    if (fileName == nullptr || *fileName == 0) {
+        return dbFileFailure(Acad::eInvalidInput, L"no file name given");
+    }
+    Acad::ErrorStatus es = dbWriteFileAtomically(fileName, dbWriteNativeDrawing(this));
+    if (es == Acad::eOk) {
+        m_fileName = fileName;
+    }
+    return es;
+}
+
+Acad::ErrorStatus AcDbDatabase::save() {
+    if (m_fileName.empty()) {
+        return dbFileFailure(Acad::eInvalidInput, L"the drawing has no file yet (save it as one)");
+    }
+    return saveAs(m_fileName.c_str());
+}
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int precision, bool) {
+    if (fileName == nullptr || *fileName == 0) {
+        return dbFileFailure(Acad::eInvalidInput, L"no file name given");
+    }
+    return dbWriteFileAtomically(fileName, dbWriteDxfDrawing(this, precision));
+}
