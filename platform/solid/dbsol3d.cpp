@@ -17,11 +17,41 @@
 
 #include <cmath>
 
-ACRX_DEFINE_MEMBERS(AcDb3dSolid, AcDbEntity, L"3DSOLID")
+// Registered with a pseudo-constructor (unlike the macro's platform classes), so drawing readers
+// and copies can make a solid by its class name.
+AcRxClass* AcDb3dSolid::desc() {
+    static AcRxClass* cls = [] {
+        AcRxClass* parent = AcDbEntity::desc();
+        AcRxClass* made = newAcRxClass(
+            L"AcDb3dSolid", parent->name(), 0, 0, 0,
+            []() -> AcRxObject* { return new AcDb3dSolid; }, L"3DSOLID");
+        made->setParent(parent);
+        return made;
+    }();
+    return cls;
+}
+
+AcDb3dSolid* AcDb3dSolid::cast(const AcRxObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (object->isA() != nullptr) {
+        return object->isKindOf(desc()) ? static_cast<AcDb3dSolid*>(const_cast<AcRxObject*>(object))
+                                        : nullptr;
+    }
+    return dynamic_cast<AcDb3dSolid*>(const_cast<AcRxObject*>(object));
+}
+
+AcRxClass* AcDb3dSolid::isA() const {
+    return desc();
+}
 
 SolidBodySource::~SolidBodySource() = default;
 
 namespace {
+
+// In the class dictionary from the start, so a drawing read first finds the class.
+[[maybe_unused]] const bool kRegistered = AcDb3dSolid::desc() != nullptr;
 
 constexpr Adesk::Int16 kFiledVersion = 1;
 // The modeler version the DXF subclass of a solid's body carries.
@@ -234,7 +264,7 @@ Acad::ErrorStatus AcDb3dSolid::transformBy(const AcGeMatrix3d& transform) {
     }
     TopoDS_Shape moved;
     if (!qvocc::transform(m_body->shape, transform, moved)) {
-        return Acad::eInvalidInput;
+        return Acad::eCannotScaleNonUniformly;
     }
     m_body->shape = moved;
     return Acad::eOk;

@@ -149,7 +149,7 @@ TEST(Solid3d, TransformsMoveRotateMirrorAndScale) {
     EXPECT_NEAR(volumeOf(solid), before * 4, before * 1e-3);
     AcGeMatrix3d flat;
     flat(2, 2) = 0.0;
-    EXPECT_EQ(solid.transformBy(flat), Acad::eInvalidInput);
+    EXPECT_EQ(solid.transformBy(flat), Acad::eCannotScaleNonUniformly);
 }
 
 TEST(Solid3d, DrawsItsTrianglesWithOutwardNormals) {
