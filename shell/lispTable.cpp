@@ -1,5 +1,6 @@
 #include "shell/lispTable.h"
 
+#include "ducts/solidEditing.h"
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "mfc/afxexcept.h"
@@ -33,7 +34,7 @@ int lispNotAvailable() {
     int handler() { return lispNotAvailable(); }
 
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_disconnect)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidUnion)
+QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidSlice)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)

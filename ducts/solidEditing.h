@@ -1,0 +1,10 @@
+// LISP functions that edit fitting solids after they were built: uniting two, and breaking one
+// into plain faces. Bodies of the module's LISP table (they answer a LISP status).
+#pragma once
+
+#include "lisp/adsdef.h"
+
+// (qv_hvac-solidUnion A B): nil. The second solid is erased when it joined the first.
+int lispSolidUnion();
+// The first argument as an integer (long or short), 0 for anything else; releases the list.
+long lispFirstInteger(resbuf* args);
