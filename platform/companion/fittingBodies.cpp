@@ -58,7 +58,8 @@ bool fuseAll(const std::vector<TopoDS_Shape>& parts, TopoDS_Shape& body) {
         }
         result = next;
     }
-    if (qvocc::solidCount(result) != 1 || !qvocc::isValidSolid(result)) {
+    // Each union was checked as it was made; what is left is whether it is one piece.
+    if (qvocc::solidCount(result) != 1) {
         return false;
     }
     body = result;

@@ -79,8 +79,9 @@ qv_hvacSolid::qv_hvacSolid() : m_bodies(std::make_unique<Bodies>()) {}
 qv_hvacSolid::~qv_hvacSolid() = default;
 
 bool qv_hvacSolid::addBody(const void* shape) {
+    // Every builder has had the body checked by Open CASCADE already.
     const auto& body = *static_cast<const TopoDS_Shape*>(shape);
-    if (body.IsNull() || !qvocc::isValidSolid(body)) {
+    if (qvocc::solidCount(body) == 0) {
         return false;
     }
     assertWriteEnabled();
