@@ -27,13 +27,23 @@ const char* const kUsage =
     "  -l FILE     load (evaluate) a LISP file\n"
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
-    "              input is a terminal\n"
+    "              input is a terminal; requests for points and other input read\n"
+    "              the terminal too, one event a line (see --input)\n"
     "  -o FILE     when everything has run, save the current drawing as FILE (a drawing\n"
     "              file of this host; DXF when FILE ends in .dxf); it then takes that name\n"
     "  --save      when everything has run, save each drawing to its own file (a drawing\n"
     "              opened from DXF back as DXF); a new drawing never replaces a file it\n"
     "              did not read\n"
     "  --dxf FILE  when everything has run, write the current drawing as DXF to FILE\n"
+    "  --input FILE\n"
+    "              feed the input queue from FILE, one event a line, before anything\n"
+    "              runs: \"x,y\" or \"x,y,z\" a picked point, \"@dx,dy\" a point\n"
+    "              relative to the last one, \"move x,y\" a cursor move (seen by\n"
+    "              drags), an empty line Enter, \"ESC\" Esc, anything else the text\n"
+    "              typed (a keyword, a number, a string). When the queue runs out a\n"
+    "              request answers as Esc would\n"
+    "  --svg FILE  after everything else, draw the current drawing's model space as\n"
+    "              an SVG picture in FILE\n"
     "  --new-project DIR\n"
     "              create a new project database DIR/qv_hvac.qv from the project\n"
     "              template before anything else; refused when DIR already holds a\n"
@@ -57,6 +67,8 @@ struct Options {
     std::string saveAs;
     std::string dxfOut;
     bool saveAll = false;
+    std::vector<std::string> inputFiles;
+    std::string svgFile;
     bool interactive = false;
 };
 
@@ -112,6 +124,16 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             options.stepFiles.push_back(argv[++i]);
         } else if (arg == "--save") {
             options.saveAll = true;
+        } else if (arg == "--input" || arg == "--svg") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            if (arg == "--input") {
+                options.inputFiles.push_back(argv[++i]);
+            } else {
+                options.svgFile = argv[++i];
+            }
         } else if (arg == "-i") {
             options.interactive = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -145,11 +167,18 @@ int main(int argc, char** argv) {
 
     HostSession session;
     ok = session.start() && ok;
+    for (const auto& file : options.inputFiles) {
+        ok = session.feedInput(file) && ok;
+    }
+    bool terminal = options.interactive && isatty(STDIN_FILENO);
+    if (terminal) {
+        session.readInputFrom(std::cin);
+    }
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;
     }
-    if (options.interactive && isatty(STDIN_FILENO)) {
+    if (terminal) {
         session.interactive(std::cin);
     }
     for (const auto& file : options.stepFiles) {
@@ -163,6 +192,9 @@ int main(int argc, char** argv) {
     }
     if (!options.dxfOut.empty()) {
         ok = session.exportCurrentDxf(options.dxfOut) && ok;
+    }
+    if (!options.svgFile.empty()) {
+        ok = session.writeSvg(options.svgFile) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

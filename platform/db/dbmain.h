@@ -361,6 +361,19 @@ using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* enti
                                                           AcDbExtents& extents);
 void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
 
+// Told of changes to the objects of a database it is added to: an object added, an object
+// closed after it was open for write (its changes are complete then), an object erased or
+// unerased, and the database going away.
+class AcDbDatabaseReactor {
+public:
+    virtual ~AcDbDatabaseReactor() = default;
+    virtual void objectAppended(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectModified(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectErased(const AcDbDatabase* database, const AcDbObject* object,
+                              bool erased = true);
+    virtual void goodbye(const AcDbDatabase* database);
+};
+
 // Where the entities' listings (list()) are printed: the command-line layer installs its
 // printer; without one the text goes to standard output.
 using AcDbListPrintFunction = void (*)(const ACHAR* text);
@@ -487,6 +500,10 @@ public:
     // The platform's object table.
     AcDbStub* stubForHandle(const AcDbHandle& handle) const;
 
+    // A reactor added twice is told once; removing one that is not added does nothing.
+    void addReactor(AcDbDatabaseReactor* reactor);
+    void removeReactor(AcDbDatabaseReactor* reactor);
+
     // Clones the objects into the owner (a block table record takes entities), in order;
     // each pair of original and clone goes into the map. The clones are closed.
     Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, AcDbObjectId owner,
@@ -540,6 +557,8 @@ public:
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
+    std::vector<AcDbDatabaseReactor*> m_reactors;
+
     struct UndoRecord {
         AcDbObjectId id;
         std::shared_ptr<MemoryDwgFiler> fields; // null for an addition

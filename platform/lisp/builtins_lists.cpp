@@ -308,6 +308,7 @@ void ensureBuiltins() {
         registerCoreBuiltins();
         registerMathBuiltins();
         registerTextBuiltins();
+        registerDrawingBuiltins();
     }
 }
 

@@ -64,6 +64,8 @@ std::string narrow(const std::wstring& text);
 void registerCoreBuiltins();
 void registerMathBuiltins();
 void registerTextBuiltins();
+// Entity lists, selection sets, commands, variables and input (builtins_drawing.cpp).
+void registerDrawingBuiltins();
 void ensureBuiltins();
 
 } // namespace lisp

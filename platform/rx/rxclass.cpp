@@ -142,8 +142,9 @@ void acrxBuildClassHierarchy() {
     }
 }
 
-AcRxClass* acrxPlatformClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName) {
-    auto* cls = new AcRxClass(name, parent ? parent->name() : L"", 0, 0, 0, nullptr, dxfName,
+AcRxClass* acrxPlatformClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName,
+                             AcRxPseudoConstructor constructor) {
+    auto* cls = new AcRxClass(name, parent ? parent->name() : L"", 0, 0, 0, constructor, dxfName,
                               nullptr, nullptr);
     cls->setParent(parent);
     AcRxObject* replaced = acrxClassDictionary()->atPut(name, cls);

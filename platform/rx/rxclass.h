@@ -10,6 +10,7 @@
 #include "rx/adesk.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class AcRxClass;
@@ -116,7 +117,8 @@ void acrxPrintMessage(const ACHAR* text);
 #define ACRX_DEFINE_MEMBERS(CLASS_NAME, PARENT_NAME, DXF_NAME)                                     \
     AcRxClass* CLASS_NAME::desc() {                                                                \
         static AcRxClass* cls =                                                                    \
-            acrxPlatformClass(QV_RX_WIDEN(#CLASS_NAME), PARENT_NAME::desc(), DXF_NAME);            \
+            acrxPlatformClass(QV_RX_WIDEN(#CLASS_NAME), PARENT_NAME::desc(), DXF_NAME,             \
+                              qvRxPseudoConstructor<CLASS_NAME>());                                \
         return cls;                                                                                \
     }                                                                                              \
     CLASS_NAME* CLASS_NAME::cast(const AcRxObject* object) {                                       \
@@ -134,5 +136,15 @@ void acrxPrintMessage(const ACHAR* text);
         return CLASS_NAME::desc();                                                                 \
     }
 
-// Registers one of the platform's own classes (used by ACRX_DEFINE_MEMBERS).
-AcRxClass* acrxPlatformClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName);
+// Registers one of the platform's own classes (used by ACRX_DEFINE_MEMBERS). A class that can
+// be made with new and no arguments gets a pseudo-constructor, so entities can be made by
+// their class (entmake, drawing readers) like those of modules.
+AcRxClass* acrxPlatformClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName,
+                             AcRxPseudoConstructor constructor = nullptr);
+template <class T> AcRxPseudoConstructor qvRxPseudoConstructor() {
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        return []() -> AcRxObject* { return new T; };
+    } else {
+        return nullptr;
+    }
+}
