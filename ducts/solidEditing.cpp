@@ -1,6 +1,7 @@
 #include "ducts/solidEditing.h"
 
 #include "companion/qvSolidInterface.h"
+#include "ed/edselect.h"
 #include "lisp/adslib.h"
 #include "lisp/rbtypes.h"
 #include "shell/lispTable.h"
@@ -32,6 +33,42 @@ int lispSolidUnion() {
     }
     b->close();
     a->close();
+    acutRelRb(args);
+    return kLispOk;
+}
+
+int lispSolidSlice() {
+    acedRetNil();
+    resbuf* args = acedGetArgs();
+    constexpr int kPlanePoints = 4;
+    AcGePoint3d points[kPlanePoints];
+    bool readable = args != nullptr && args->restype == RTPICKS;
+    const resbuf* item = readable ? args->rbnext : nullptr;
+    for (int i = 0; readable && i < kPlanePoints; ++i, item = item->rbnext) {
+        if (item == nullptr || item->restype != RT3DPOINT) {
+            readable = false;
+            break;
+        }
+        points[i].set(item->resval.rpoint[0], item->resval.rpoint[1], item->resval.rpoint[2]);
+    }
+    Adesk::Int32 length = 0;
+    if (!readable || acedSSLength(args->resval.rlname, &length) != RTNORM) {
+        acutRelRb(args);
+        return kLispWrongType;
+    }
+    for (Adesk::Int32 i = 0; i < length; ++i) {
+        ads_name member;
+        AcDbObjectId id;
+        qv_hvacSolid* solid = nullptr;
+        if (acedSSName(args->resval.rlname, i, member) != RTNORM ||
+            acdbGetObjectId(id, member) != Acad::eOk ||
+            acdbOpenObject(solid, id, AcDb::kForWrite) != Acad::eOk) {
+            continue;
+        }
+        solid->sliceFirst(points[0], points[1], points[2], points[3]);
+        solid->close();
+    }
+    acedRetT();
     acutRelRb(args);
     return kLispOk;
 }

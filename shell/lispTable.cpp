@@ -35,7 +35,7 @@ int lispNotAvailable() {
 
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_disconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidSlice)
+QV_LISP_HANDLER(lisp_qv_hvac_solidSlice, lispSolidSlice)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)

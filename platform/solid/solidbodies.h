@@ -22,5 +22,7 @@ bool acdbWriteSolidsAsStep(AcDbDatabase* database, const std::wstring& path, int
                            std::wstring& error);
 
 // Reads a STEP file back and checks it: solids is how many it holds, validSolids how many pass
-// Open CASCADE's checker. False when the file cannot be read.
-bool acdbCheckStepFile(const std::wstring& path, int& solids, int& validSolids);
+// Open CASCADE's checker, volume (when asked) their total volume. False when the file cannot be
+// read.
+bool acdbCheckStepFile(const std::wstring& path, int& solids, int& validSolids,
+                       double* volume = nullptr);

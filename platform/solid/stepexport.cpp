@@ -49,7 +49,7 @@ bool acdbWriteSolidsAsStep(AcDbDatabase* database, const std::wstring& path, int
     return true;
 }
 
-bool acdbCheckStepFile(const std::wstring& path, int& solids, int& validSolids) {
+bool acdbCheckStepFile(const std::wstring& path, int& solids, int& validSolids, double* volume) {
     solids = 0;
     validSolids = 0;
     std::vector<TopoDS_Shape> bodies;
@@ -57,8 +57,14 @@ bool acdbCheckStepFile(const std::wstring& path, int& solids, int& validSolids) 
         return false;
     }
     solids = static_cast<int>(bodies.size());
+    if (volume != nullptr) {
+        *volume = 0.0;
+    }
     for (const auto& body : bodies) {
         validSolids += qvocc::isValidSolid(body) ? 1 : 0;
+        if (volume != nullptr) {
+            *volume += qvocc::volume(body);
+        }
     }
     return true;
 }

@@ -114,7 +114,6 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 // grows; a function that starts working must be taken off it.
 const std::set<std::string> kStillUnavailable = {
     "qv_hvac-disconnect",
-    "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting",
     "qv_hvac-drawTripleCenter",
     "qv_hvac-drawTripleDiffuser",

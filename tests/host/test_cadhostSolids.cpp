@@ -31,11 +31,13 @@ std::vector<std::string> withBodies(std::vector<std::string> more) {
     return args;
 }
 
-void expectStepSolids(const std::filesystem::path& path, int expected) {
+double expectStepSolids(const std::filesystem::path& path, int expected) {
     int solids = 0, valid = 0;
-    ASSERT_TRUE(acdbCheckStepFile(path.wstring(), solids, valid));
+    double volume = 0.0;
+    EXPECT_TRUE(acdbCheckStepFile(path.wstring(), solids, valid, &volume));
     EXPECT_EQ(solids, expected);
     EXPECT_EQ(valid, expected);
+    return volume;
 }
 
 } // namespace
@@ -85,4 +87,29 @@ TEST(CadhostSolids, DrawingWithSolidsSavesAndReopens) {
     CadhostRun second = runCadhost({drawing, "--step", (dir / "reopened.step").string()});
     EXPECT_EQ(second.exitCode, 0) << second.output;
     expectStepSolids(dir / "reopened.step", 2);
+}
+
+TEST(CadhostSolids, SliceCutsTheSolidsOfTheSetAndSkipsOtherEntities) {
+    auto dir = scratch("slice");
+    // Both bodies run along X from 0 to 20 and 10 to 30; the plane x = 15 keeps the part
+    // towards x = 0. The line in the set is skipped.
+    CadhostRun run = runCadhost(withBodies(
+        {"-e", "(entmake (list (cons 0 \"LINE\") (list 10 0.0 0.0 0.0) (list 11 5.0 5.0 0.0)))",
+         "-e",
+         "(qv_hvac-solidSlice (ssget \"X\") (list 15.0 0.0 0.0) (list 15.0 1.0 0.0) "
+         "(list 15.0 0.0 1.0) (list 0.0 0.0 0.0))",
+         "--step", (dir / "cut.step").string()}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "T") << run.output;
+    EXPECT_NEAR(expectStepSolids(dir / "cut.step", 2), 100.0 * (15 + 5), 1e-4);
+}
+
+TEST(CadhostSolids, SliceRefusesPlanePointsThatAreNotThreeDimensional) {
+    CadhostRun run = runCadhost(
+        withBodies({"-e", "(qv_hvac-solidSlice (ssget \"X\") (list 15.0 0.0) (list 15.0 1.0 0.0) "
+                          "(list 15.0 0.0 1.0) (list 0.0 0.0 0.0))"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Wrong type of arguments passed."), std::string::npos) << run.output;
 }
