@@ -20,6 +20,16 @@ const std::vector<Maker>& makers() {
         maker<AcDbLine>(),
         maker<AcDbCircle>(),
         maker<AcDbArc>(),
+        maker<AcDbPolyline>(),
+        maker<AcDbText>(),
+        maker<AcDbMText>(),
+        maker<AcDbAttributeDefinition>(),
+        maker<AcDbAttribute>(),
+        maker<AcDbBlockReference>(),
+        maker<AcDbFace>(),
+        maker<AcDb2dPolyline>(),
+        maker<AcDb2dVertex>(),
+        maker<AcDbLeader>(),
     };
     return table;
 }

@@ -36,7 +36,7 @@ void dbListPrintf(const ACHAR* format, ...) {
     if (listPrinter != nullptr) {
         listPrinter(text.c_str());
     } else {
-        std::fputws(text.c_str(), stdout);
+        std::printf("%ls", text.c_str());
     }
 }
 

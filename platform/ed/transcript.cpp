@@ -1,5 +1,15 @@
 #include "ed/transcript.h"
 
+#include "db/dbmain.h"
+
+namespace {
+// Entity listings (list()) go to the command line.
+const bool kListingsOnTheCommandLine = [] {
+    acdbSetListPrintFunction([](const ACHAR* text) { HostTranscript::instance().write(text); });
+    return true;
+}();
+} // namespace
+
 HostTranscript& HostTranscript::instance() {
     static HostTranscript transcript;
     return transcript;

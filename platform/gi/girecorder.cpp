@@ -50,7 +50,7 @@ void appendArcPoints(const GiPrimitive& p, double tolerance, std::vector<AcGePoi
 } // namespace
 
 double giTextWidth(const std::wstring& text, double height, double widthFactor) {
-    return static_cast<double>(text.size()) * kGiCharacterWidthRatio * height * widthFactor;
+    return dbTextWidth(text, height, widthFactor);
 }
 
 std::vector<AcGePoint3d> giOutline(const GiPrimitive& p, double tolerance) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/dbextents.h"
+#include "db/dbtextmetric.h"
 #include "gi/acgi.h"
 
 #include <string>
@@ -59,7 +60,7 @@ AcDbExtents giExtents(const GiPrimitive& primitive);
 // Width of a text of this height and width factor: every character is 0.6 of the height wide,
 // the platform's one documented font metric.
 double giTextWidth(const std::wstring& text, double height, double widthFactor);
-constexpr double kGiCharacterWidthRatio = 0.6;
+constexpr double kGiCharacterWidthRatio = kDbCharacterWidthRatio;
 
 class GiRecorder final : public AcGiWorldDraw,
                          public AcGiViewportDraw,

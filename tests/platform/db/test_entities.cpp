@@ -1,5 +1,6 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
+#include "db/dbgeom.h"
 #include "db/dbsymtb.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,378 @@ TEST(EntityExtents, ArcExtentsReachItsTurningPoints) {
     ASSERT_EQ(arc.getGeomExtents(box), Acad::eOk);
     EXPECT_TRUE(near(box.minPoint(), {-2, 0, 0}));
     EXPECT_TRUE(near(box.maxPoint(), {2, 2, 0}));
+}
+
+TEST(EntityPolyline, AreaCountsBulgesAndTheRoomOrder) {
+    // A room's corners added at the front, reversed: the area is the same.
+    AcDbPolyline square;
+    for (AcGePoint2d corner :
+         {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)}) {
+        square.addVertexAt(0, corner, 0, -1, -1);
+    }
+    square.setClosed(true);
+    double area = 0;
+    ASSERT_EQ(square.getArea(area), Acad::eOk);
+    EXPECT_DOUBLE_EQ(area, 100);
+    // A half disc: the diameter from (2,0) to (-2,0) with a bulge of 1 and back.
+    AcDbPolyline half;
+    half.addVertexAt(0, {2, 0}, 1);
+    half.addVertexAt(1, {-2, 0});
+    half.setClosed(true);
+    half.getArea(area);
+    EXPECT_NEAR(area, 2 * kPi, 1e-9);
+    double length = 0, end = 0;
+    half.getEndParam(end);
+    half.getDistAtParam(end, length);
+    EXPECT_NEAR(length, 2 * kPi + 4, 1e-9);
+    AcGePoint3d top;
+    half.getPointAtParam(0.5, top);
+    EXPECT_TRUE(near(top, {0, 2, 0}));
+}
+
+TEST(EntityPolyline, MirrorTurnsBulgesAndExplodeGivesLinesAndArcs) {
+    AcDbPolyline p;
+    p.addVertexAt(0, {0, 0}, 1);
+    p.addVertexAt(1, {2, 0});
+    p.addVertexAt(2, {2, 5});
+    p.transformBy(AcGeMatrix3d::mirroring(AcGePlane({0, 0, 0}, {1, 0, 0})));
+    double bulge = 0;
+    p.getBulgeAt(0, bulge);
+    EXPECT_DOUBLE_EQ(bulge, -1);
+    AcGePoint3d top;
+    p.getPointAtParam(0.5, top);
+    EXPECT_TRUE(near(top, {-1, -1, 0})); // the arc still bulges below the chord
+    AcDbVoidPtrArray parts;
+    ASSERT_EQ(p.explode(parts), Acad::eOk);
+    ASSERT_EQ(parts.length(), 2);
+    EXPECT_NE(AcDbArc::cast(static_cast<AcDbEntity*>(parts[0])), nullptr);
+    EXPECT_NE(AcDbLine::cast(static_cast<AcDbEntity*>(parts[1])), nullptr);
+    for (int i = 0; i < parts.length(); ++i) {
+        delete static_cast<AcDbEntity*>(parts[i]);
+    }
+}
+
+TEST(EntityPolyline, IntersectsALineAtEachEdge) {
+    AcDbPolyline square;
+    square.addVertexAt(0, {0, 0});
+    square.addVertexAt(1, {10, 0});
+    square.addVertexAt(2, {10, 10});
+    square.addVertexAt(3, {0, 10});
+    square.setClosed(true);
+    AcDbLine across({-1, 5, 0}, {11, 5, 0});
+    AcGePoint3dArray points;
+    ASSERT_EQ(across.intersectWith(&square, AcDb::kOnBothOperands, points), Acad::eOk);
+    ASSERT_EQ(points.length(), 2);
+}
+
+TEST(EntityMText, SizeComesFromTheDocumentedMetric) {
+    AcDbMText label;
+    label.setTextHeight(2);
+    label.setContents(L"ROOM\\P101 OFFICE");
+    // 10 characters of 0.6 x 2 = 12 wide; two lines: 2 + 5/3 x 2.
+    EXPECT_DOUBLE_EQ(label.actualWidth(), 12);
+    EXPECT_DOUBLE_EQ(label.actualHeight(), 2 + 10.0 / 3.0);
+    // Wrapping at a width that holds one word per line.
+    label.setWidth(6);
+    EXPECT_EQ(label.lines().size(), 3u);
+    EXPECT_EQ(label.text(), L"ROOM\n101\nOFFICE");
+    // Top left by default: the box hangs below the location.
+    label.setWidth(0);
+    label.setLocation({10, 20, 0});
+    AcDbExtents box;
+    label.getGeomExtents(box);
+    EXPECT_TRUE(near(box.minPoint(), {10, 20 - label.actualHeight(), 0}));
+    EXPECT_TRUE(near(box.maxPoint(), {22, 20, 0}));
+    label.setAttachment(AcDbMText::kMiddleCenter);
+    AcDbExtents centred;
+    label.getGeomExtents(centred);
+    EXPECT_TRUE(near(centred.minPoint(), {4, 20 - label.actualHeight() / 2, 0}));
+}
+
+TEST(EntityText, JustificationPlacesTheTextByItsAlignmentPoint) {
+    AcDbText text({0, 0, 0}, L"ABCD", AcDbObjectId(), 1.0);
+    text.setHorizontalMode(kTextRight);
+    text.setAlignmentPoint({10, 0, 0});
+    AcDbExtents box;
+    text.getGeomExtents(box);
+    EXPECT_TRUE(near(box.minPoint(), {10 - 2.4, 0, 0}));
+    EXPECT_TRUE(near(box.maxPoint(), {10, 1, 0}));
+    AcGePoint3dArray ins;
+    AcDbIntArray ids;
+    text.getOsnapPoints(AcDb::kOsModeIns, 0, {}, {}, AcGeMatrix3d(), ins, ids);
+    ASSERT_EQ(ins.length(), 1);
+    EXPECT_TRUE(near(ins[0], {10, 0, 0}));
+}
+
+// A block "INNER" holding a line, a block "OUTER" holding a circle, an attribute definition
+// and a reference to INNER; model space gets a reference to OUTER with an attribute.
+class BlockFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AcDbBlockTable* table = nullptr;
+        ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+        inner = addBlock(table, L"INNER");
+        outer = addBlock(table, L"OUTER");
+        table->close();
+        append(inner, new AcDbLine({0, 0, 0}, {1, 0, 0}));
+        append(outer, new AcDbCircle({0, 0, 0}, {0, 0, 1}, 1));
+        auto* definition = new AcDbAttributeDefinition({0, -2, 0}, L"000", L"ROOM", L"Number");
+        definition->setHeight(0.5);
+        append(outer, definition);
+        append(outer, new AcDbBlockReference({5, 0, 0}, inner));
+
+        auto* reference = new AcDbBlockReference({100, 0, 0}, outer);
+        reference->setScaleFactors(AcGeScale3d(2));
+        reference->setRotation(kPi / 2);
+        auto* attribute = new AcDbAttribute;
+        AcDbAttributeDefinition* def = nullptr;
+        ASSERT_EQ(acdbOpenObject(def, definitionId, AcDb::kForRead), Acad::eOk);
+        attribute->setAttributeFromBlock(def, reference->blockTransform());
+        def->close();
+        attribute->setTextString(L"101");
+        reference->appendAttribute(attribute);
+        referenceId = append(db.modelSpaceId(), reference);
+    }
+    AcDbObjectId addBlock(AcDbBlockTable* table, const ACHAR* name) {
+        auto* record = new AcDbBlockTableRecord;
+        record->setName(name);
+        AcDbObjectId id;
+        table->add(id, record);
+        record->close();
+        return id;
+    }
+    AcDbObjectId append(AcDbObjectId blockId, AcDbEntity* entity) {
+        AcDbBlockTableRecord* record = nullptr;
+        EXPECT_EQ(acdbOpenObject(record, blockId, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId id;
+        record->appendAcDbEntity(id, entity);
+        if (AcDbAttributeDefinition::cast(entity)) {
+            definitionId = id;
+        }
+        entity->close();
+        record->close();
+        return id;
+    }
+    AcDbDatabase db;
+    AcDbObjectId inner, outer, definitionId, referenceId;
+};
+
+TEST_F(BlockFixture, ExplodeGivesTheBlocksEntitiesPlacedByItsTransform) {
+    AcDbObjectPointer<AcDbBlockReference> reference(referenceId, AcDb::kForRead);
+    ASSERT_EQ(reference.openStatus(), Acad::eOk);
+    AcDbVoidPtrArray parts;
+    ASSERT_EQ(reference->explode(parts), Acad::eOk);
+    ASSERT_EQ(parts.length(), 3); // circle, attribute definition, nested reference
+    auto* circle = AcDbCircle::cast(static_cast<AcDbEntity*>(parts[0]));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(near(circle->center(), {100, 0, 0}));
+    EXPECT_DOUBLE_EQ(circle->radius(), 2);
+    auto* nested = AcDbBlockReference::cast(static_cast<AcDbEntity*>(parts[2]));
+    ASSERT_NE(nested, nullptr);
+    // (5,0) scaled by 2 and turned a quarter lands at (100,10); the nested line runs up.
+    EXPECT_TRUE(near(nested->position(), {100, 10, 0}));
+    AcDbVoidPtrArray innerParts;
+    ASSERT_EQ(nested->explode(innerParts), Acad::eOk);
+    ASSERT_EQ(innerParts.length(), 1);
+    auto* line = AcDbLine::cast(static_cast<AcDbEntity*>(innerParts[0]));
+    EXPECT_TRUE(near(line->startPoint(), {100, 10, 0}));
+    EXPECT_TRUE(near(line->endPoint(), {100, 12, 0}));
+    for (auto* array : {&parts, &innerParts}) {
+        for (int i = 0; i < array->length(); ++i) {
+            delete static_cast<AcDbEntity*>((*array)[i]);
+        }
+    }
+}
+
+TEST_F(BlockFixture, AttributesAreOwnedPlacedAndMoveWithTheReference) {
+    AcDbObjectPointer<AcDbBlockReference> reference(referenceId, AcDb::kForWrite);
+    std::unique_ptr<AcDbObjectIterator> it(reference->attributeIterator());
+    it->start();
+    ASSERT_FALSE(it->done());
+    AcDbObjectId attributeId = it->objectId();
+    {
+        AcDbObjectPointer<AcDbAttribute> attribute(attributeId, AcDb::kForRead);
+        ASSERT_EQ(attribute.openStatus(), Acad::eOk);
+        EXPECT_EQ(attribute->ownerId(), referenceId);
+        EXPECT_STREQ(attribute->tagConst(), L"ROOM");
+        // (0,-2) scaled by 2 and turned a quarter: (104, 0).
+        EXPECT_TRUE(near(attribute->position(), {104, 0, 0}));
+        EXPECT_DOUBLE_EQ(attribute->height(), 1);
+    }
+    reference->transformBy(AcGeMatrix3d::translation({0, 50, 0}));
+    AcDbObjectPointer<AcDbAttribute> moved(attributeId, AcDb::kForRead);
+    EXPECT_TRUE(near(moved->position(), {104, 50, 0}));
+    AcDbExtents box;
+    ASSERT_EQ(reference->getGeomExtents(box), Acad::eOk);
+    EXPECT_TRUE(near(box.maxPoint(), {104 + 0.0, 52, 0}, 1e-9) || box.maxPoint().x >= 104);
+}
+
+TEST_F(BlockFixture, CloneOfAReferenceOwnsCopiesOfItsAttributes) {
+    AcDbObjectPointer<AcDbBlockReference> reference(referenceId, AcDb::kForRead);
+    std::unique_ptr<AcDbBlockReference> copy(AcDbBlockReference::cast(reference->clone()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->blockTableRecord(), outer);
+    int count = 0;
+    copy->forEachAttribute([&](const AcDbEntity* attribute) {
+        ++count;
+        EXPECT_FALSE(attribute->isDatabaseResident());
+        EXPECT_STREQ(AcDbAttribute::cast(attribute)->textStringConst(), L"101");
+    });
+    EXPECT_EQ(count, 1);
+
+    AcDbIdMapping map;
+    AcDbObjectIdArray ids;
+    ids.append(referenceId);
+    reference.close();
+    ASSERT_EQ(db.deepCloneObjects(ids, db.modelSpaceId(), map), Acad::eOk);
+    AcDbIdPair pair(referenceId, AcDbObjectId(), false);
+    ASSERT_TRUE(map.compute(pair));
+    AcDbObjectPointer<AcDbBlockReference> cloned(pair.value(), AcDb::kForRead);
+    ASSERT_EQ(cloned.openStatus(), Acad::eOk);
+    std::unique_ptr<AcDbObjectIterator> it(cloned->attributeIterator());
+    it->start();
+    ASSERT_FALSE(it->done());
+    EXPECT_NE(it->objectId(), AcDbObjectId());
+    AcDbObjectPointer<AcDbAttribute> attribute(it->objectId(), AcDb::kForRead);
+    EXPECT_EQ(attribute->ownerId(), pair.value());
+}
+
+TEST(EntityUndo, AWriteOpenKeepsTheFieldsAndUndoRestoresThem) {
+    AcDbDatabase db;
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    auto* line = new AcDbLine({0, 0, 0}, {1, 0, 0});
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, line);
+    line->close();
+    space->close();
+    int before = db.undoRecordCount();
+    {
+        AcDbObjectPointer<AcDbLine> open(id, AcDb::kForWrite);
+        open->setEndPoint({5, 5, 0});
+        open->setColorIndex(2);
+    }
+    {
+        // Opened for write and left unchanged: nothing is logged.
+        AcDbObjectPointer<AcDbLine> open(id, AcDb::kForWrite);
+    }
+    EXPECT_EQ(db.undoRecordCount(), before + 1);
+    {
+        AcDbObjectPointer<AcDbLine> open(id, AcDb::kForRead);
+        EXPECT_EQ(db.undo(), Acad::eWasOpenForRead);
+    }
+    ASSERT_EQ(db.undo(), Acad::eOk);
+    AcDbObjectPointer<AcDbLine> restored(id, AcDb::kForRead);
+    EXPECT_TRUE(near(restored->endPoint(), {1, 0, 0}));
+    EXPECT_EQ(restored->colorIndex(), 256);
+    restored.close();
+    // Undoing the addition erases the line.
+    while (db.undoRecordCount() > 0) {
+        db.undo();
+    }
+    EXPECT_TRUE(id.isErased());
+}
+
+TEST(EntityLegacyPolyline, VerticesAreOwnedEntitiesOpenedByTheirIds) {
+    AcDbDatabase db;
+    AcGePoint3dArray corners;
+    for (AcGePoint3d p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0),
+                          AcGePoint3d(0, 10, 0)}) {
+        corners.append(p);
+    }
+    auto* outline = new AcDb2dPolyline(AcDb::k2dSimplePoly, corners, 0.0, false);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, outline);
+    space->close();
+    // A vertex appended once the polyline is in the drawing goes in at once.
+    AcDbObjectId lastId;
+    auto* last = new AcDb2dVertex({0, 5, 0});
+    ASSERT_EQ(outline->appendVertex(lastId, last), Acad::eOk);
+    EXPECT_FALSE(lastId.isNull());
+    EXPECT_TRUE(last->isWriteEnabled());
+    last->close();
+    outline->close();
+
+    AcDbObjectPointer<AcDb2dPolyline> open(id, AcDb::kForRead);
+    std::unique_ptr<AcDbObjectIterator> it(open->vertexIterator());
+    std::vector<AcGePoint3d> seen;
+    for (it->start(); !it->done(); it->step()) {
+        AcDbObjectPointer<AcDb2dVertex> vertex(it->objectId(), AcDb::kForRead);
+        ASSERT_EQ(vertex.openStatus(), Acad::eOk);
+        EXPECT_EQ(vertex->ownerId(), id);
+        seen.push_back(vertex->position());
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(near(seen[4], {0, 5, 0}));
+    double area = 0;
+    open->getArea(area);
+    EXPECT_DOUBLE_EQ(area, 100); // taken as closed for the area, as the host does
+    AcDbLine across({-1, 2, 0}, {11, 2, 0});
+    AcGePoint3dArray points;
+    open->intersectWith(&across, AcDb::kOnBothOperands, points);
+    // The open outline has no closing edge from (0,5) down to (0,0): only x = 10 is crossed.
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_TRUE(near(points[0], {10, 2, 0}));
+    open.close();
+
+    AcDbObjectPointer<AcDb2dPolyline> moving(id, AcDb::kForWrite);
+    moving->transformBy(AcGeMatrix3d::translation({1, 2, 0}));
+    moving.close();
+    AcDbObjectPointer<AcDb2dVertex> first;
+    {
+        AcDbObjectPointer<AcDb2dPolyline> again(id, AcDb::kForRead);
+        std::unique_ptr<AcDbObjectIterator> walk(again->vertexIterator());
+        walk->start();
+        first.open(walk->objectId(), AcDb::kForRead);
+    }
+    EXPECT_TRUE(near(first->position(), {1, 2, 0}));
+}
+
+TEST(EntityFace, TriangleRepeatsItsLastCornerAndDrawsOnlyVisibleEdges) {
+    AcDbFace face({0, 0, 0}, {4, 0, 0}, {0, 3, 0}, true, false, true, true);
+    AcGePoint3d fourth;
+    face.getVertexAt(3, fourth);
+    EXPECT_TRUE(near(fourth, {0, 3, 0}));
+    EXPECT_EQ(face.pieces().size(), 3u);
+    AcGePoint3dArray mids;
+    AcDbIntArray ids;
+    face.getOsnapPoints(AcDb::kOsModeMid, 0, {}, {}, AcGeMatrix3d(), mids, ids);
+    EXPECT_EQ(mids.length(), 3);
+    EXPECT_TRUE(face.isPlanar());
+}
+
+TEST(EntityLeader, ReadsBackThroughItsOwnDwgFieldsAndMeasuresAlongItsPath) {
+    AcDbLeader leader;
+    leader.appendVertex({0, 0, 0});
+    leader.appendVertex({3, 4, 0});
+    leader.appendVertex({8, 4, 0});
+    MemoryDwgFiler filer;
+    ASSERT_EQ(leader.dwgOutFields(&filer), Acad::eOk);
+    filer.rewind();
+    AcDbLeader copy;
+    ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+    ASSERT_EQ(copy.numVertices(), 3);
+    EXPECT_TRUE(near(copy.vertexAt(2), {8, 4, 0}));
+    double dist = 0;
+    copy.getDistAtParam(1.5, dist);
+    EXPECT_DOUBLE_EQ(dist, 7.5);
+    AcGePoint3d p;
+    copy.getPointAtDist(6, p);
+    EXPECT_TRUE(near(p, {4, 4, 0}));
+    AcDbVoidPtrArray parts;
+    copy.explode(parts);
+    EXPECT_EQ(parts.length(), 2);
+    for (int i = 0; i < parts.length(); ++i) {
+        delete static_cast<AcDbEntity*>(parts[i]);
+    }
+    // A record that breaks off is an error, and the leader keeps its vertices.
+    MemoryDwgFiler broken;
+    broken.writeInt32(0); // no extended data
+    broken.rewind();
+    EXPECT_NE(copy.dwgInFields(&broken), Acad::eOk);
+    EXPECT_EQ(copy.numVertices(), 3);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "db/dbline.h"
 #include "db/dbmain.h"
 #include "ed/aced.h"
 #include "ed/alerts.h"
 #include "ed/hostvars.h"
+#include "ed/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -131,3 +133,14 @@ TEST_F(Editor, UnknownCommandsAreRefused) {
 }
 
 } // namespace
+
+TEST(EntityListing, GoesToTheCommandLine) {
+    HostTranscript::instance().clear();
+    AcDbDatabase db;
+    AcDbLine line({0, 0, 0}, {3, 4, 0});
+    line.setDatabaseDefaults(&db);
+    line.list();
+    std::wstring text = HostTranscript::instance().text();
+    EXPECT_NE(text.find(L"LINE"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Length =     5.0000"), std::wstring::npos);
+}
