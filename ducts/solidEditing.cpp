@@ -1,10 +1,14 @@
 #include "ducts/solidEditing.h"
 
 #include "companion/qvSolidInterface.h"
+#include "db/dbsymtb.h"
+#include "ed/aced.h"
 #include "ed/edselect.h"
 #include "lisp/adslib.h"
 #include "lisp/rbtypes.h"
+#include "shell/lispArgs.h"
 #include "shell/lispTable.h"
+#include "shell/modelSpace.h"
 
 int lispSolidUnion() {
     acedRetNil();
@@ -69,6 +73,52 @@ int lispSolidSlice() {
         solid->close();
     }
     acedRetT();
+    acutRelRb(args);
+    return kLispOk;
+}
+
+int lispExplodeSolid() {
+    resbuf* args = acedGetArgs();
+    if (args == nullptr) {
+        return kLispOk;
+    }
+    resbuf* cursor = args;
+    AcDbObjectId id;
+    if (!lispReadObjectId(cursor, id)) {
+        acutRelRb(args);
+        return kLispWrongType;
+    }
+    AcDbObjectPointer<qv_hvacSolid> solid(id, AcDb::kForWrite);
+    if (solid.openStatus() != Acad::eOk) {
+        acutRelRb(args);
+        return kLispBadData;
+    }
+    AcDbVoidPtrArray faces;
+    solid->explode(faces);
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    lispListBegin(head, tail);
+    // One open of model space for all the faces; a face it refuses is deleted, never named.
+    AcDbDatabase* database = currentDatabase();
+    AcDbBlockTableRecord* space = nullptr;
+    if (database == nullptr ||
+        acdbOpenObject(space, database->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {
+        acedAlert(L"Failed to get block table record!");
+        space = nullptr;
+    }
+    for (int i = 0; i < faces.length(); ++i) {
+        auto* face = static_cast<AcDbEntity*>(faces[i]);
+        if (space == nullptr || space->appendAcDbEntity(face) != Acad::eOk) {
+            delete face;
+            continue;
+        }
+        face->close();
+        lispListAddPairObject(L"FACE", face, tail);
+    }
+    if (space != nullptr) {
+        space->close();
+    }
+    lispListReturn(head, tail);
     acutRelRb(args);
     return kLispOk;
 }

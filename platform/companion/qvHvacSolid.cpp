@@ -1,5 +1,6 @@
 #include "companion/fittingBodies.h"
 #include "companion/qvSolidInterface.h"
+#include "companion/solidBodies.h"
 #include "db/dbfiler.h"
 #include "solid/solidbody.h"
 
@@ -32,10 +33,6 @@ void copySection(const AcGePoint3d points[4], AModeler::Point3d* out) {
 }
 
 } // namespace
-
-struct qv_hvacSolid::Bodies {
-    std::vector<TopoDS_Shape> shapes;
-};
 
 AcRxClass* qv_hvacSolid::desc() {
     if (gDesc == nullptr) {

@@ -117,7 +117,6 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-drawTripleFitting",
     "qv_hvac-drawTripleCenter",
     "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-ExplodeSolid",
     "qv_hvac-getPlinePoints",
     "qv_hvac-setDuctInfo",
     "qv_hvac-getOldDuctInfo",
