@@ -64,6 +64,8 @@ void drawAxisLines(const AcGePoint3d* origin, const AcGeVector3d* axes) {
     }
     for (int k = 0; k < 3; ++k) {
         auto* line = new AcDbLine(*origin, *origin + axes[k]);
+        // The drawing's defaults first, so appending keeps the colour given here.
+        line->setDatabaseDefaults(currentDatabase());
         line->setColorIndex(static_cast<Adesk::UInt16>(k + 1), true);
         appendToModelSpaceAndClose(line);
     }

@@ -17,34 +17,7 @@
 
 #include <cmath>
 
-// Registered with a pseudo-constructor (unlike the macro's platform classes), so drawing readers
-// and copies can make a solid by its class name.
-AcRxClass* AcDb3dSolid::desc() {
-    static AcRxClass* cls = [] {
-        AcRxClass* parent = AcDbEntity::desc();
-        AcRxClass* made = newAcRxClass(
-            L"AcDb3dSolid", parent->name(), 0, 0, 0,
-            []() -> AcRxObject* { return new AcDb3dSolid; }, L"3DSOLID");
-        made->setParent(parent);
-        return made;
-    }();
-    return cls;
-}
-
-AcDb3dSolid* AcDb3dSolid::cast(const AcRxObject* object) {
-    if (object == nullptr) {
-        return nullptr;
-    }
-    if (object->isA() != nullptr) {
-        return object->isKindOf(desc()) ? static_cast<AcDb3dSolid*>(const_cast<AcRxObject*>(object))
-                                        : nullptr;
-    }
-    return dynamic_cast<AcDb3dSolid*>(const_cast<AcRxObject*>(object));
-}
-
-AcRxClass* AcDb3dSolid::isA() const {
-    return desc();
-}
+ACRX_DEFINE_MEMBERS(AcDb3dSolid, AcDbEntity, L"3DSOLID")
 
 SolidBodySource::~SolidBodySource() = default;
 

@@ -4,6 +4,7 @@
 #include "companion/qvSolidInterface.h"
 #include "db/dbface.h"
 #include "ducts/solidEditing.h"
+#include "ducts/solidGeometry.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "rx/rxregsvc.h"
@@ -70,4 +71,23 @@ TEST_F(SolidEditing, ExplodeAnswersForEveryKindOfArgument) {
     LispOutcome empty = lispEvaluate(L"(test-explode a)");
     EXPECT_TRUE(empty.ok) << empty.error;
     EXPECT_EQ(empty.value, L"nil");
+}
+
+TEST_F(SolidEditing, AxisLinesAreThreeLinesInColoursOneToThree) {
+    AcGePoint3d origin(1, 2, 3);
+    AcGeVector3d axes[3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+    drawAxisLines(&origin, axes);
+    EXPECT_EQ(lispEvaluate(L"(sslength (ssget \"X\"))").value, L"3");
+    LispOutcome colours = lispEvaluate(
+        L"(mapcar '(lambda (i) (cdr (assoc 62 (entget (ssname (ssget \"X\") i))))) '(0 1 2))");
+    EXPECT_EQ(colours.value, L"(1 2 3)") << colours.error;
+    LispOutcome ends = lispEvaluate(L"(cdr (assoc 11 (entget (ssname (ssget \"X\") 1))))");
+    EXPECT_EQ(ends.value, L"(1.0 4.0 3.0)") << ends.error;
+}
+
+TEST(SolidEditingArgs, FirstIntegerReadsLongsAndShortsAndZeroOtherwise) {
+    EXPECT_EQ(lispFirstInteger(acutBuildList(RTLONG, 70000, 0)), 70000);
+    EXPECT_EQ(lispFirstInteger(acutBuildList(RTSHORT, 12, RTSTR, L"x", 0)), 12);
+    EXPECT_EQ(lispFirstInteger(acutBuildList(RTREAL, 3.0, 0)), 0);
+    EXPECT_EQ(lispFirstInteger(nullptr), 0);
 }
