@@ -46,6 +46,32 @@ double turnAngle(const AcGeVector3d& a, const AcGeVector3d& b) {
     return std::acos(std::clamp(a.dotProduct(b), -1.0, 1.0));
 }
 
+// Where and how far the duct entering along f1 turns into the one leaving along f2.
+struct Bend {
+    double angle = 0.0;
+    AcGePoint3d corner;
+    AcGeVector3d inward; // square to the inlet direction, towards the outlet's
+    double size = 0.0;   // the section's size in the plane of the bend
+};
+bool bendOf(const AcGePoint3d& p1, const qvocc::Frame& f1, const AcGePoint3d& p2,
+            const qvocc::Frame& f2, const Section& s, Bend& bend) {
+    bend.angle = turnAngle(f1.along, f2.along);
+    if (bend.angle < kMinTurn || bend.angle > M_PI - 1e-3 ||
+        !cornerOf(p1, f1.along, p2, f2.along, bend.corner)) {
+        return false;
+    }
+    bend.inward = inwardOf(f1.along, f2.along);
+    bend.size = bendSize(f1, s, bend.inward);
+    return true;
+}
+
+// The ducts must hold what the fitting takes from each: a shorter one would be built reversed.
+bool ductsHold(const AcGePoint3d& p1, const AcGeVector3d& a, const AcGePoint3d& p2,
+               const AcGeVector3d& b, const AcGePoint3d& corner, double length) {
+    return (corner - p1).dotProduct(a) + kTiny >= length &&
+           (p2 - corner).dotProduct(b) + kTiny >= length;
+}
+
 bool fuseAll(const std::vector<TopoDS_Shape>& parts, TopoDS_Shape& body) {
     if (parts.empty()) {
         return false;
@@ -140,20 +166,14 @@ bool mitreLayout(const AcGePoint3d& p1, const qvocc::Frame& f1, const Section& s
     }
     const AcGeVector3d& a = f1.along;
     const AcGeVector3d& b = f2.along;
-    double theta = turnAngle(a, b);
-    if (theta < kMinTurn || theta > M_PI - 1e-3) {
+    Bend bend;
+    if (!bendOf(p1, f1, p2, f2, s1, bend)) {
         return false;
     }
-    AcGePoint3d corner;
-    if (!cornerOf(p1, a, p2, b, corner)) {
-        return false;
-    }
-    AcGeVector3d inward = inwardOf(a, b);
-    double reach = bendSize(f1, s1, inward) * 0.5 * std::tan(theta * 0.5);
+    AcGePoint3d corner = bend.corner;
+    double reach = bend.size * 0.5 * std::tan(bend.angle * 0.5);
     double legLength = reach + collar;
-    // The ducts must hold the elbow: a shorter one would be built reversed.
-    if ((corner - p1).dotProduct(a) + kTiny < legLength ||
-        (p2 - corner).dotProduct(b) + kTiny < legLength) {
+    if (!ductsHold(p1, a, p2, b, corner, legLength)) {
         return false;
     }
     layout.corner = corner;
@@ -194,24 +214,20 @@ bool radiusElbowBody(AcGePoint3d& p1, const qvocc::Frame& f1, AcGePoint3d& p2,
     }
     const AcGeVector3d& a = f1.along;
     const AcGeVector3d& b = f2.along;
-    double theta = turnAngle(a, b);
-    if (theta < kMinTurn || theta > M_PI - 1e-3) {
+    Bend bend;
+    if (!bendOf(p1, f1, p2, f2, s, bend)) {
         return false;
     }
-    AcGePoint3d corner;
-    if (!cornerOf(p1, a, p2, b, corner)) {
-        return false;
-    }
-    AcGeVector3d inward = inwardOf(a, b);
-    double size = bendSize(f1, s, inward);
-    double radius = ratio * size;
+    double radius = ratio * bend.size;
     // The inner edge needs a positive radius.
-    if (!(radius > size * 0.5 + kTiny)) {
+    if (!(radius > bend.size * 0.5 + kTiny)) {
         return false;
     }
+    double theta = bend.angle;
+    AcGePoint3d corner = bend.corner;
+    AcGeVector3d inward = bend.inward;
     double tangent = radius * std::tan(theta * 0.5);
-    if ((corner - p1).dotProduct(a) + kTiny < tangent ||
-        (p2 - corner).dotProduct(b) + kTiny < tangent) {
+    if (!ductsHold(p1, a, p2, b, corner, tangent)) {
         return false;
     }
     AcGePoint3d inlet = corner - a * tangent;
