@@ -75,9 +75,8 @@ qv_hvacSolid::qv_hvacSolid() : m_bodies(std::make_unique<Bodies>()) {}
 
 qv_hvacSolid::~qv_hvacSolid() = default;
 
-bool qv_hvacSolid::addBody(const void* shape) {
+bool qv_hvacSolid::addBody(const TopoDS_Shape& body) {
     // Every builder has had the body checked by Open CASCADE already.
-    const auto& body = *static_cast<const TopoDS_Shape*>(shape);
     if (qvocc::solidCount(body) == 0) {
         return false;
     }
@@ -94,7 +93,7 @@ bool qv_hvacSolid::addTransition(const AcGePoint3d& p1, bool rect1, double w1, d
     TopoDS_Shape body;
     return qvfit::frameOf(frame1, f1) && qvfit::frameOf(frame2, f2) &&
            qvfit::transitionBody(p1, {rect1, w1, d1}, f1, p2, {rect2, w2, d2}, f2, body) &&
-           addBody(&body);
+           addBody(body);
 }
 
 bool qv_hvacSolid::addSquareElbowPrep(AcGePoint3d& p1, double w1, double d1, AcGePoint3d& p2,
@@ -148,7 +147,7 @@ bool qv_hvacSolid::addSquareElbow(const AcGePoint3d& p1, double w1, double d1,
         return false;
     }
     return qvfit::frameOf(frame1, f1) && qvfit::frameOf(frame2, f2) &&
-           qvfit::mitredElbowBody(p1, f1, p2, f2, {rect, w1, d1}, body, layout) && addBody(&body);
+           qvfit::mitredElbowBody(p1, f1, p2, f2, {rect, w1, d1}, body, layout) && addBody(body);
 }
 
 bool qv_hvacSolid::addRadiusElbow(AcGePoint3d& p1, double w1, double d1, double /*lining*/,
@@ -161,7 +160,7 @@ bool qv_hvacSolid::addRadiusElbow(AcGePoint3d& p1, double w1, double d1, double 
     AcGePoint3d inlet = p1, outlet = p2;
     if (!qvfit::frameOf(frame1, f1) || !qvfit::frameOf(frame2, f2) ||
         !qvfit::radiusElbowBody(inlet, f1, outlet, f2, {rect, w1, d1}, ratio, body) ||
-        !addBody(&body)) {
+        !addBody(body)) {
         return false;
     }
     p1 = inlet;
@@ -263,7 +262,7 @@ bool qv_hvacSolid::addWye(AcGePoint3d& main, double w, double d, AcGePoint3d& br
         AcGeVector3d g = in.f[k].along;
         layout.outlet[k] = layout.junction + g * (in.branch[k] - layout.junction).dotProduct(g);
     }
-    if (!qvfit::wyeBody(layout, in.s0, in.f0, in.s, in.f, body) || !addBody(&body)) {
+    if (!qvfit::wyeBody(layout, in.s0, in.f0, in.s, in.f, body) || !addBody(body)) {
         return false;
     }
     AModeler::Point3d* work[3] = {work0, work1, work2};
@@ -300,7 +299,7 @@ bool qv_hvacSolid::addDiffuser(const AcGePoint3d& p, AcGePoint3d& connection, Di
     }
     TopoDS_Shape body;
     AcGePoint3d at;
-    if (!qvfit::diffuserBody(in, body, at) || !addBody(&body)) {
+    if (!qvfit::diffuserBody(in, body, at) || !addBody(body)) {
         return false;
     }
     connection = at;
@@ -312,7 +311,7 @@ bool qv_hvacSolid::addSidewallDiffuser(const AcGePoint3d& p, double width, doubl
     qvocc::Frame f;
     TopoDS_Shape body;
     return qvfit::frameOf(frame, f) && qvfit::sidewallBody(p, width, length, f, body) &&
-           addBody(&body);
+           addBody(body);
 }
 
 bool qv_hvacSolid::addFlex(const AcArray<AcGePoint3d>& path, double radius,
@@ -323,7 +322,7 @@ bool qv_hvacSolid::addFlex(const AcArray<AcGePoint3d>& path, double radius,
         points.push_back(path[i]);
     }
     TopoDS_Shape body;
-    return qvfit::flexBody(points, radius, startDirection, endDirection, body) && addBody(&body);
+    return qvfit::flexBody(points, radius, startDirection, endDirection, body) && addBody(body);
 }
 
 void qv_hvacSolid::sliceBody(bool first, const AcGePoint3d& p1, const AcGePoint3d& p2,

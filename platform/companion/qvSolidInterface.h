@@ -23,6 +23,8 @@
 
 #include <memory>
 
+class TopoDS_Shape;
+
 #if defined(QV_COMPANION_BUILD)
 #define QV_COMPANION_API __attribute__((visibility("default")))
 #else
@@ -164,7 +166,7 @@ public:
     struct Bodies;
 
 private:
-    bool addBody(const void* shape);
+    bool addBody(const TopoDS_Shape& body);
     void sliceBody(bool first, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3,
                    const AcGePoint3d& keep);
     std::unique_ptr<Bodies> m_bodies;
