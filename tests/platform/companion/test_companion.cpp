@@ -291,3 +291,23 @@ TEST_F(CompanionModule, FilesDrawsAndTransformsItsBodies) {
     ASSERT_EQ(solid.getGeomExtents(box), Acad::eOk);
     EXPECT_NEAR(box.minPoint().y, -25, 1e-6);
 }
+
+TEST_F(CompanionModule, TiltedDiffuserWithALeftHandedFrameIsBuiltRightHanded) {
+    // A diffuser turned over: its up axis points down while across stays, a left-handed frame.
+    AcGeVector3d tilted[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+    DuctFrame duct({1, 0, 0});
+    qv_hvacSolid solid;
+    AcGePoint3d connection(99, 99, 99);
+    ASSERT_TRUE(solid.addDiffuser({0, 0, 10}, connection, kRoundDiffuser, 24, 24, false, 10, 0, 0,
+                                  false, 0, 0, false, false, tilted, duct.v, 0));
+    EXPECT_TRUE(connection.isEqualTo({0, 0, 10 - 1 - 3}, AcGeTol()));
+    EXPECT_TRUE(solid.bodiesValid());
+    EXPECT_GT(solid.volume(), 24 * 24 * 1.0);
+    // A frame without a usable along axis is refused and the connection left alone.
+    AcGeVector3d broken[3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    AcGePoint3d untouched(1, 2, 3);
+    EXPECT_FALSE(solid.addDiffuser({0, 0, 0}, untouched, kRoundDiffuser, 24, 24, false, 10, 0, 0,
+                                   false, 0, 0, false, true, broken, duct.v, 0));
+    EXPECT_TRUE(untouched.isEqualTo({1, 2, 3}));
+    EXPECT_EQ(solid.bodyCount(), 1);
+}
