@@ -577,54 +577,57 @@ bool faceMeshes(const TopoDS_Shape& shape, std::vector<Mesh>& meshes) {
     });
 }
 
-bool writeBinary(const TopoDS_Shape& shape, std::string& bytes) {
+namespace {
+
+// One shape through a stream of the given mode, by Open CASCADE's writer or reader.
+template <class Write>
+bool writeShape(std::ios::openmode mode, std::string& result, Write&& write) {
     return guarded([&] {
-        std::ostringstream out(std::ios::binary);
-        BinTools::Write(shape, out);
+        std::ostringstream out(mode);
+        write(out);
         if (!out) {
             return false;
         }
-        bytes = out.str();
+        result = out.str();
         return true;
     });
+}
+
+template <class Read>
+bool readShape(const std::string& data, std::ios::openmode mode, TopoDS_Shape& shape, Read&& read) {
+    return guarded([&] {
+        std::istringstream in(data, mode);
+        TopoDS_Shape made;
+        read(made, in);
+        if (in.bad() || made.IsNull()) {
+            return false;
+        }
+        shape = made;
+        return true;
+    });
+}
+
+} // namespace
+
+bool writeBinary(const TopoDS_Shape& shape, std::string& bytes) {
+    return writeShape(std::ios::out | std::ios::binary, bytes,
+                      [&](std::ostream& out) { BinTools::Write(shape, out); });
 }
 
 bool readBinary(const std::string& bytes, TopoDS_Shape& shape) {
-    return guarded([&] {
-        std::istringstream in(bytes, std::ios::binary);
-        TopoDS_Shape read;
-        BinTools::Read(read, in);
-        if (in.bad()) {
-            return false;
-        }
-        shape = read;
-        return true;
-    });
+    return readShape(bytes, std::ios::in | std::ios::binary, shape,
+                     [](TopoDS_Shape& made, std::istream& in) { BinTools::Read(made, in); });
 }
 
 bool writeText(const TopoDS_Shape& shape, std::string& text) {
-    return guarded([&] {
-        std::ostringstream out;
-        BRepTools::Write(shape, out);
-        if (!out) {
-            return false;
-        }
-        text = out.str();
-        return true;
-    });
+    return writeShape(std::ios::out, text,
+                      [&](std::ostream& out) { BRepTools::Write(shape, out); });
 }
 
 bool readText(const std::string& text, TopoDS_Shape& shape) {
-    return guarded([&] {
-        std::istringstream in(text);
-        TopoDS_Shape read;
+    return readShape(text, std::ios::in, shape, [](TopoDS_Shape& made, std::istream& in) {
         BRep_Builder builder;
-        BRepTools::Read(read, in, builder);
-        if (read.IsNull() && !text.empty()) {
-            return false;
-        }
-        shape = read;
-        return true;
+        BRepTools::Read(made, in, builder);
     });
 }
 
