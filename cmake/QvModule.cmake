@@ -10,7 +10,7 @@ endforeach()
 list(FILTER module_sources EXCLUDE REGEX "/rooms/cltdGenerator/")
 add_library(hvac_module STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${module_sources})
 target_include_directories(hvac_module PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(hvac_module PUBLIC qvplatform)
+target_link_libraries(hvac_module PUBLIC qvplatform qv_companion)
 
 # Generated sources (tables made from the files in data/ at build time).
 set(QV_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

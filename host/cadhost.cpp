@@ -65,6 +65,8 @@ const char* const kUsage =
     "  --registry FILE\n"
     "              keep the per-user registry in FILE instead of\n"
     "              $XDG_CONFIG_HOME/velloran/registry.txt (~/.config when unset)\n"
+    "  --step FILE write the solids of the current drawing (host solids and fitting\n"
+    "              solids) to FILE as STEP, one solid per body, after the other options\n"
     "  --help      this text\n"
     "\n"
     "Everything printed on the command line (by LISP and by the module) goes to standard\n"
@@ -78,6 +80,7 @@ struct Options {
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
     std::vector<std::string> inputFiles;
+    std::vector<std::string> stepFiles;
     std::string svgFile;
     std::string saveAs;
     std::string dxfOut;
@@ -149,6 +152,12 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             (arg == "-o" ? options.saveAs : options.dxfOut) = argv[++i];
         } else if (arg == "--save") {
             options.saveAll = true;
+        } else if (arg == "--step") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            options.stepFiles.push_back(argv[++i]);
         } else if (arg == "--ui" || arg == "--ui-pictures" || arg == "--registry") {
             if (i + 1 >= argc) {
                 std::cerr << "cadhost: " << arg << " needs "
@@ -218,6 +227,9 @@ int main(int argc, char** argv) {
     }
     if (terminal) {
         session.interactive(std::cin);
+    }
+    for (const auto& file : options.stepFiles) {
+        ok = session.exportStep(file) && ok;
     }
     if (options.saveAll) {
         ok = session.saveDrawings() && ok;

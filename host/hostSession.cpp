@@ -11,6 +11,7 @@
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
 #include "win32/winreg.h"
+#include "solid/solidbodies.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -218,6 +219,20 @@ void HostSession::interactive(std::istream& in) {
         }
     }
     std::fputs("\n", stdout);
+}
+
+bool HostSession::exportStep(const std::string& path) {
+    startLine();
+    std::wstring name = qvfmt::widen(path);
+    int count = 0;
+    std::wstring error;
+    if (!acdbWriteSolidsAsStep(acdbHostApplicationServices()->workingDatabase(), name, count,
+                               error)) {
+        acutPrintf(L"Cannot write %ls: %ls.\n", name.c_str(), error.c_str());
+        return false;
+    }
+    acutPrintf(L"Wrote %d solid%ls to %ls\n", count, count == 1 ? L"" : L"s", name.c_str());
+    return true;
 }
 
 bool HostSession::feedInput(const std::string& path) {

@@ -46,6 +46,8 @@ public:
     // False when the step ended in a LISP error.
     bool run(const Step& step);
     void interactive(std::istream& in);
+    // Writes the current drawing's solids as STEP; false (after saying why) when it cannot.
+    bool exportStep(const std::string& path);
     // Puts every line of the file into the input queue; false when it cannot be read.
     bool feedInput(const std::string& path);
     // Input requests that find the queue empty read a line of in.

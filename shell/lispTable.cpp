@@ -1,6 +1,7 @@
 #include "shell/lispTable.h"
 
 #include "ducts/qvDuctLegacy.h"
+#include "ducts/solidEditing.h"
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "mfc/afxexcept.h"
@@ -36,12 +37,12 @@ int lispNotAvailable() {
     int handler() { return lispNotAvailable(); }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidUnion)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_solidSlice)
+QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
+QV_LISP_HANDLER(lisp_qv_hvac_solidSlice, lispSolidSlice)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_ExplodeSolid)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_ExplodeSolid, lispExplodeSolid)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
 QV_LISP_HANDLER(lisp_qv_hvac_getOldDuctInfo, lispGetOldDuctInfo)

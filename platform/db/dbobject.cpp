@@ -688,6 +688,7 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
 
 const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
     switch (status) {
+        // clang-format off
 #define QV_STATUS(name)                                                                            \
     case Acad::name:                                                                               \
         return QV_RX_WIDEN(#name);
@@ -698,29 +699,55 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
         QV_STATUS(eOutOfMemory)
         QV_STATUS(eBufferTooSmall)
         QV_STATUS(eInvalidOpenState)
-        QV_STATUS(eKeyNotFound) QV_STATUS(eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(
-            eNullObjectId) QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer)
-            QV_STATUS(eNullHandle) QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(
-                eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(eWrongObjectType)
-                QV_STATUS(eWasErased) QV_STATUS(eWasNotErased) QV_STATUS(eWasOpenForRead) QV_STATUS(
-                    eWasOpenForWrite) QV_STATUS(eWasOpenForNotify) QV_STATUS(eWasNotOpenForWrite)
-                    QV_STATUS(eNotOpenForRead) QV_STATUS(eNotOpenForWrite) QV_STATUS(
-                        eAtMaxReaders) QV_STATUS(eWasNotifying) QV_STATUS(eDuplicateRecordName)
-                        QV_STATUS(eInvalidSymbolTableName) QV_STATUS(eBadDwgHeader) QV_STATUS(
-                            eEndOfObject) QV_STATUS(eEndOfFile) QV_STATUS(eFileNotFound)
-                            QV_STATUS(eFilerError) QV_STATUS(eInvalidFiler) QV_STATUS(
-                                eDwgObjectImproperlyRead) QV_STATUS(eBadDxfSequence)
-                                QV_STATUS(eWrongFieldType) QV_STATUS(eRegappIdNotFound)
-                                    QV_STATUS(eXdataSizeExceeded) QV_STATUS(eBadXdataApplication)
-                                        QV_STATUS(eFileAccessErr) QV_STATUS(eFileSharingViolation)
-                                            QV_STATUS(eNotAnEntity) QV_STATUS(eOnLockedLayer)
-                                                QV_STATUS(eAppNotLoaded) QV_STATUS(
-                                                    eGeneralModelingFailure) QV_STATUS(eNoDocument)
-                                                    QV_STATUS(eDocumentBusy)
-                                                        QV_STATUS(eCommandWasInProgress)
-                                                            QV_STATUS(eMakeMeProxy)
-                                                                QV_STATUS(eCannotScaleNonUniformly)
+        QV_STATUS(eKeyNotFound)
+        QV_STATUS(eDuplicateKey)
+        QV_STATUS(eInvalidIndex)
+        QV_STATUS(eNullObjectId)
+        QV_STATUS(eNullObjectPointer)
+        QV_STATUS(eNullEntityPointer)
+        QV_STATUS(eNullHandle)
+        QV_STATUS(eNotInDatabase)
+        QV_STATUS(eAlreadyInDb)
+        QV_STATUS(eWrongDatabase)
+        QV_STATUS(eNotThatKindOfClass)
+        QV_STATUS(eWrongObjectType)
+        QV_STATUS(eWasErased)
+        QV_STATUS(eWasNotErased)
+        QV_STATUS(eWasOpenForRead)
+        QV_STATUS(eWasOpenForWrite)
+        QV_STATUS(eWasOpenForNotify)
+        QV_STATUS(eWasNotOpenForWrite)
+        QV_STATUS(eNotOpenForRead)
+        QV_STATUS(eNotOpenForWrite)
+        QV_STATUS(eAtMaxReaders)
+        QV_STATUS(eWasNotifying)
+        QV_STATUS(eDuplicateRecordName)
+        QV_STATUS(eInvalidSymbolTableName)
+        QV_STATUS(eBadDwgHeader)
+        QV_STATUS(eEndOfObject)
+        QV_STATUS(eEndOfFile)
+        QV_STATUS(eFileNotFound)
+        QV_STATUS(eFilerError)
+        QV_STATUS(eInvalidFiler)
+        QV_STATUS(eDwgObjectImproperlyRead)
+        QV_STATUS(eBadDxfSequence)
+        QV_STATUS(eWrongFieldType)
+        QV_STATUS(eRegappIdNotFound)
+        QV_STATUS(eXdataSizeExceeded)
+        QV_STATUS(eBadXdataApplication)
+        QV_STATUS(eFileAccessErr)
+        QV_STATUS(eFileSharingViolation)
+        QV_STATUS(eNotAnEntity)
+        QV_STATUS(eOnLockedLayer)
+        QV_STATUS(eAppNotLoaded)
+        QV_STATUS(eGeneralModelingFailure)
+        QV_STATUS(eNoDocument)
+        QV_STATUS(eDocumentBusy)
+        QV_STATUS(eCommandWasInProgress)
+        QV_STATUS(eCannotScaleNonUniformly)
+        QV_STATUS(eMakeMeProxy)
 #undef QV_STATUS
+        // clang-format on
     }
     return L"unknown status";
 }
