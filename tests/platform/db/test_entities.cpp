@@ -461,6 +461,21 @@ TEST(EntityMText, SizeComesFromTheDocumentedMetric) {
     EXPECT_TRUE(near(centred.minPoint(), {4, 20 - label.actualHeight() / 2, 0}));
 }
 
+TEST(EntityText, MirroredTextReadsBackwardsWithItsUpKept) {
+    AcDbText text({1, 0, 0}, L"AB", AcDbObjectId(), 1.0);
+    ASSERT_EQ(text.transformBy(AcGeMatrix3d::mirroring(AcGePlane({0, 0, 0}, {1, 0, 0}))),
+              Acad::eOk);
+    EXPECT_TRUE(text.isMirroredInX());
+    EXPECT_TRUE(near(text.position(), {-1, 0, 0}));
+    EXPECT_TRUE(text.baselineDirection().isEqualTo({-1, 0, 0}));
+    EXPECT_TRUE(text.upDirection().isEqualTo({0, 1, 0}));
+    // The box runs from the position to the left and up.
+    AcDbExtents box;
+    text.getGeomExtents(box);
+    EXPECT_TRUE(near(box.minPoint(), {-2.2, 0, 0}));
+    EXPECT_TRUE(near(box.maxPoint(), {-1, 1, 0}));
+}
+
 TEST(EntityText, JustificationPlacesTheTextByItsAlignmentPoint) {
     AcDbText text({0, 0, 0}, L"ABCD", AcDbObjectId(), 1.0);
     text.setHorizontalMode(kTextRight);
