@@ -27,9 +27,11 @@ struct DbInternals {
         return object->m_defaultsDatabase;
     }
     static void setOwner(AcDbObject* object, AcDbObjectId owner) { object->m_ownerId = owner; }
-    // Undo: the copy of the fields taken when an object opens for write, handed to the
-    // database's log when it closes changed; a new object's addition.
+    // Undo: an object opened for write copies its fields before its first change
+    // (recordUndo); the copy goes to the database's log when it closes changed; a new
+    // object's addition is logged too.
     static void beginUndo(AcDbObject* object);
+    static void recordUndo(AcDbObject* object);
     static void endUndo(AcDbObject* object);
     static void logAddition(AcDbObject* object);
     static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);

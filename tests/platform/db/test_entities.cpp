@@ -657,6 +657,13 @@ TEST(EntityUndo, AWriteOpenKeepsTheFieldsAndUndoRestoresThem) {
     EXPECT_TRUE(near(restored->endPoint(), {1, 0, 0}));
     EXPECT_EQ(restored->colorIndex(), 256);
     restored.close();
+    {
+        AcDbObjectPointer<AcDbLine> open(id, AcDb::kForWrite);
+        ASSERT_EQ(open->erase(), Acad::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    ASSERT_EQ(db.undo(), Acad::eOk);
+    EXPECT_FALSE(id.isErased());
     // Undoing the addition erases the line.
     while (db.undoRecordCount() > 0) {
         db.undo();
