@@ -90,6 +90,9 @@ AcDbObject* dbNewObjectOfClass(const AcRxClass* cls);
 // The first lines of every listing (kind, layer, space, handle), and a labelled point.
 void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
 void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
+// The platform's entity class of that DXF name ("LINE", "INSERT" ...; case ignored), or null:
+// what a DXF reader and entmake make for a record's group 0.
+AcRxClass* dbPlatformClassOfDxfName(const ACHAR* dxfName);
 // Puts the platform's entity classes into the class dictionary.
 void dbRegisterEntityClasses();
 // A copy of the text that the caller frees with free() (as acutNewString allocates).

@@ -1,6 +1,7 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
 #include "db/dbgeom.h"
+#include "db/dbinternal.h"
 #include "db/dbsymtb.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,19 @@ TEST(EntitySnaps, ArcAnswersEachModeWithItsPoints) {
         AcGeVector3d toLast = AcGePoint3d(0, 4, 0) - tangents[i];
         EXPECT_NEAR(radial.dotProduct(toLast), 0, 1e-9);
     }
+}
+
+TEST(EntityClasses, EveryKindIsMadeFromItsDxfName) {
+    for (const ACHAR* name :
+         {L"LINE", L"CIRCLE", L"ARC", L"LWPOLYLINE", L"POLYLINE", L"VERTEX", L"TEXT", L"MTEXT",
+          L"ATTDEF", L"ATTRIB", L"INSERT", L"LEADER", L"3DFACE", L"SPLINE", L"insert"}) {
+        AcRxClass* cls = dbPlatformClassOfDxfName(name);
+        ASSERT_NE(cls, nullptr) << name;
+        std::unique_ptr<AcDbObject> made(dbNewObjectOfClass(cls));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->isA(), cls);
+    }
+    EXPECT_EQ(dbPlatformClassOfDxfName(L"QVDUCT"), nullptr);
 }
 
 TEST(EntityColour, SetThroughAColourValue) {
