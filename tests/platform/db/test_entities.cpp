@@ -475,6 +475,18 @@ TEST(EntityMText, SizeComesFromTheDocumentedMetric) {
     EXPECT_TRUE(near(centred.minPoint(), {4, 20 - label.actualHeight() / 2, 0}));
 }
 
+TEST(EntityMText, ARotationGroupSetsTheDirection) {
+    AcDbDatabase db;
+    MemoryDxfFiler filer(&db);
+    filer.writeString(1, L"X");
+    filer.writeDouble(50, 90.0);
+    filer.rewind();
+    AcDbMText label;
+    ASSERT_EQ(label.dxfInFields(&filer), Acad::eOk);
+    EXPECT_TRUE(label.direction().isEqualTo({0, 1, 0}, AcGeTol()));
+    EXPECT_NEAR(label.rotation(), kPi / 2, 1e-12);
+}
+
 TEST(EntityText, MirroredTextReadsBackwardsWithItsUpKept) {
     AcDbText text({1, 0, 0}, L"AB", AcDbObjectId(), 1.0);
     ASSERT_EQ(text.transformBy(AcGeMatrix3d::mirroring(AcGePlane({0, 0, 0}, {1, 0, 0}))),
