@@ -328,6 +328,7 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_modified = true;
     object->m_writer = false;
     object->m_undoSnapshot.reset();
+    notify(object, Change::kModified);
     return es;
 }
 
