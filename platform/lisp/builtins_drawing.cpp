@@ -1,5 +1,5 @@
 // The LISP functions that reach the drawing and the user: entity lists, symbol tables,
-// selection sets, commands, system variables and the input requests. Each is a thin layer
+// selection sets, commands and the input requests. Each is a thin layer
 // over the editor's own functions (ed/), so LISP and modules see one behaviour.
 #include "ed/aced.h"
 #include "ed/edcommand.h"
@@ -282,11 +282,6 @@ Value measured(Args& a, bool angle) {
     return status == RTNORM ? makeReal(value) : nullptr;
 }
 
-Value resultOfVariable(const resbuf& rb) {
-    Args values = valuesOfChain(&rb);
-    return values.empty() ? nullptr : values[0];
-}
-
 } // namespace
 
 void registerDrawingBuiltins() {
@@ -472,32 +467,6 @@ void registerDrawingBuiltins() {
         acedRedraw(entity, mode);
         return Value();
     });
-    def(L"GETVAR", [](Args& a) {
-        checkArity(a, 1, 1);
-        resbuf value;
-        if (acedGetVar(stringArg(a[0]).c_str(), &value) != RTNORM) {
-            return Value();
-        }
-        Value result = resultOfVariable(value);
-        if (value.restype == RTSTR) {
-            std::free(value.resval.rstring);
-        }
-        return result;
-    });
-    def(L"SETVAR", [](Args& a) {
-        checkArity(a, 2, 2);
-        const std::wstring& name = stringArg(a[0]);
-        resbuf* head = nullptr;
-        resbuf* tail = nullptr;
-        appendAsResbuf(a[1], head, tail);
-        Chain value = owned(head);
-        if (acedSetVar(name.c_str(), value.get()) != RTNORM) {
-            throw LispError(L"AutoCAD variable setting rejected: " + prin1Text(a[0]) + L" " +
-                            prin1Text(a[1]));
-        }
-        return a[1];
-    });
-
     def(L"INITGET", [](Args& a) {
         checkArity(a, 0, 2);
         int bits = 0;
