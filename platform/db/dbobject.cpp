@@ -337,6 +337,7 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_writer = false;
     object->m_undoSnapshot.reset();
     object->m_undoArmed = false;
+    notify(object, Change::kModified);
     return es;
 }
 

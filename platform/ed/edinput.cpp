@@ -396,6 +396,7 @@ bool EdInputQueue::next(EdInputEvent& event) {
         std::wstring line;
         if (m_source(line)) {
             pushLine(line);
+            m_events.back().typedOnTerminal = true;
         }
     }
     if (m_events.empty()) {
@@ -426,7 +427,9 @@ bool edReadInput(const ACHAR* prompt, EdInputEvent& event) {
             return false;
         }
     } while (event.kind == EdInputEvent::kMove);
-    echoAnswer(event);
+    if (!event.typedOnTerminal) {
+        echoAnswer(event);
+    }
     return true;
 }
 

@@ -22,6 +22,7 @@ struct EdInputEvent {
     enum Kind { kPoint, kMove, kEnter, kEscape, kText } kind = kEnter;
     AcGePoint3d point;
     std::wstring text; // as given (a point's line too)
+    bool typedOnTerminal = false; // the terminal showed it as it was typed
 
     static EdInputEvent pointAt(const AcGePoint3d& p);
     static EdInputEvent moveTo(const AcGePoint3d& p);

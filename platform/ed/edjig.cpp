@@ -23,6 +23,13 @@ std::vector<std::wstring> localKeywords(const std::wstring& list) {
     return names;
 }
 
+// The answer taken, after the prompt (the terminal shows what is typed on it itself).
+void echo(const EdInputEvent& event) {
+    if (!event.typedOnTerminal) {
+        acutPrintf(L"%ls", event.text.c_str());
+    }
+}
+
 } // namespace
 
 AcEdJig::DragStatus AcEdJig::drag() {
@@ -83,7 +90,7 @@ AcEdJig::DragStatus AcEdJig::acquire(Want want, const AcGePoint3d* base, AcGePoi
             for (size_t i = 0; i < names.size() && i < 9 && !keyword.empty(); ++i) {
                 if (keyword == names[i] || edMatchKeyword(names[i], keyword) == names[i]) {
                     m_input = keyword;
-                    acutPrintf(L"%ls", text.c_str());
+                    echo(event);
                     return static_cast<DragStatus>(kKW1 + static_cast<int>(i));
                 }
             }
@@ -100,7 +107,7 @@ AcEdJig::DragStatus AcEdJig::acquire(Want want, const AcGePoint3d* base, AcGePoi
                 *value = number;
                 m_final = true;
                 m_lastValue = number;
-                acutPrintf(L"%ls", text.c_str());
+                echo(event);
                 return kNormal;
             }
             if (!edParsePoint(text, p)) {
@@ -128,7 +135,7 @@ AcEdJig::DragStatus AcEdJig::acquire(Want want, const AcGePoint3d* base, AcGePoi
         }
         m_final = final;
         if (final) {
-            acutPrintf(L"%ls", event.text.c_str());
+            echo(event);
             if (!(m_controls & kDontUpdateLastPoint)) {
                 queue.setLastPoint(p);
             }

@@ -150,7 +150,14 @@ public:
         }
     }
 
-    void objectAppended(const AcDbDatabase*, const AcDbObject* object) override { note(object); }
+    void objectAppended(const AcDbDatabase*, const AcDbObject* object) override {
+        // A drawing read into the database makes its blocks again (and frees what it held):
+        // everything is indexed anew.
+        if (AcDbBlockTableRecord::cast(object) != nullptr) {
+            m_rebuild = true;
+        }
+        note(object);
+    }
     void objectModified(const AcDbDatabase*, const AcDbObject* object) override { note(object); }
     void objectErased(const AcDbDatabase*, const AcDbObject* object, bool) override {
         note(object);

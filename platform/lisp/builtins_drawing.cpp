@@ -1,5 +1,5 @@
 // The LISP functions that reach the drawing and the user: entity lists, symbol tables,
-// selection sets, commands, system variables and the input requests. Each is a thin layer
+// selection sets, commands and the input requests. Each is a thin layer
 // over the editor's own functions (ed/), so LISP and modules see one behaviour.
 #include "ed/aced.h"
 #include "ed/edcommand.h"
@@ -467,7 +467,6 @@ void registerDrawingBuiltins() {
         acedRedraw(entity, mode);
         return Value();
     });
-
     def(L"INITGET", [](Args& a) {
         checkArity(a, 0, 2);
         int bits = 0;

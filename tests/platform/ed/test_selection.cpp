@@ -1,4 +1,5 @@
 #include "db/dbinternal.h"
+#include "db/dbline.h"
 #include "db/dbmain.h"
 #include "db/dbsymtb.h"
 #include "ed/edentity.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
@@ -218,6 +220,40 @@ TEST_F(Selection, FollowsEntitiesThatMovedOrWereErased) {
         ids.push_back(testents::append(&db, new Ring({500.0 + i, 500.0, 0}, 3.0 + i)));
     }
     compareRandomWindows(6, 60);
+}
+
+// Changes that do not pass through an open and a close: undo, and a drawing read into the
+// database in place of what it held.
+TEST_F(Selection, FollowsUndoAndADrawingReadIntoTheDatabase) {
+    AcDbObjectId line = testents::append(&db, new AcDbLine({0, 0, 0}, {10, 0, 0}));
+    Box there{-1, -1, 11, 1}, moved{-1, 49, 11, 51};
+    EXPECT_EQ(select(L"C", there), std::vector<AcDbObjectId>{line});
+    {
+        AcDbObjectPointer<AcDbLine> entity(line, AcDb::kForWrite);
+        entity->setStartPoint({0, 50, 0});
+        entity->setEndPoint({10, 50, 0});
+    }
+    EXPECT_EQ(select(L"C", moved), std::vector<AcDbObjectId>{line});
+    ASSERT_EQ(db.undo(), Acad::eOk);
+    EXPECT_EQ(select(L"C", there), std::vector<AcDbObjectId>{line});
+    EXPECT_TRUE(select(L"C", moved).empty());
+
+    auto path = std::filesystem::temp_directory_path() / "selection-read.dwg";
+    {
+        AcDbDatabase other;
+        AcDbBlockTableRecord* space = nullptr;
+        acdbOpenObject(space, other.modelSpaceId(), AcDb::kForWrite);
+        auto* far = new AcDbLine({100, 100, 0}, {110, 100, 0});
+        far->setDatabaseDefaults(&other);
+        space->appendAcDbEntity(far);
+        far->close();
+        space->close();
+        ASSERT_EQ(other.saveAs(path.wstring().c_str()), Acad::eOk);
+    }
+    ASSERT_EQ(db.readDwgFile(path.wstring().c_str()), Acad::eOk);
+    EXPECT_TRUE(select(L"C", there).empty());
+    EXPECT_EQ(select(L"C", {99, 99, 111, 101}).size(), 1u);
+    std::filesystem::remove(path);
 }
 
 TEST_F(Selection, AllLastPreviousAndPick) {
