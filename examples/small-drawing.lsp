@@ -1,5 +1,6 @@
 ;;; A small drawing: a room with its name, a supply duct run drawn as two lines on a red
-;;; layer, a dashed return, and a diffuser block placed twice.
+;;; layer, a dashed return, a diffuser block placed twice, and a branch of two ducts (the
+;;; module's duct entities) with a riser at its end.
 ;;;   cadhost -l examples/small-drawing.lsp --svg examples/small-drawing.svg
 (defun layer (name color)
   (if (not (tblsearch "LAYER" name))
@@ -41,6 +42,16 @@
 (entmake '((0 . "ENDBLK")))
 (entmake '((0 . "INSERT") (2 . "DIFFUSER") (8 . "DUCT") (10 2000.0 2500.0 0.0)))
 (entmake '((0 . "INSERT") (2 . "DIFFUSER") (8 . "DUCT") (10 6000.0 2500.0 0.0)))
+
+;; A branch of the module's ducts: two level runs and a riser, drawn at a scale that suits a
+;; drawing in millimetres.
+(setvar "dimscale" 2000.0)
+(defun duct (key from to)
+  (entmake (list '(0 . "QVDUCT") '(8 . "DUCT") '(100 . "QvDuct") (cons 10 from) (cons 11 to)
+                 (cons 90 key))))
+(duct 1 '(1000.0 3800.0 2700.0) '(4500.0 3800.0 2700.0))
+(duct 2 '(4500.0 3800.0 2700.0) '(7000.0 3800.0 2700.0))
+(duct 3 '(7000.0 3800.0 2700.0) '(7000.0 3800.0 3600.0))
 
 (command "_.ZOOM" "_E")
 (princ (strcat "\n" (itoa (sslength (ssget "X"))) " entities drawn"))

@@ -64,7 +64,7 @@ TEST(DrawingExamples, PictureOfASmallDrawing) {
     auto svgPath = dir / "small.svg";
     CadhostRun run = runCadhost({"-l", kExamples + "small-drawing.lsp", "--svg", svgPath.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("11 entities drawn"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("14 entities drawn"), std::string::npos) << run.output;
     std::string svg = readFile(svgPath);
     ASSERT_FALSE(svg.empty());
     EXPECT_NE(svg.find("data-extents=\"0 0 8000 5000\""), std::string::npos);
@@ -73,8 +73,10 @@ TEST(DrawingExamples, PictureOfASmallDrawing) {
         EXPECT_NE(svg.find(std::string("data-layer=\"") + layer + "\""), std::string::npos)
             << layer;
     }
-    // 4 room sides, 2 supply sides, the return, 2 diffusers of 6 lines each.
-    EXPECT_EQ(count(svg, "<path"), 4 + 2 + 1 + 12);
+    // 4 room sides, 2 supply sides, the return, 2 diffusers of 6 lines each, and the strokes
+    // the three ducts draw (centre and side lines, flow arrows, the riser's rings).
+    constexpr int kDuctStrokes = 101;
+    EXPECT_EQ(count(svg, "<path"), 4 + 2 + 1 + 12 + kDuctStrokes);
     EXPECT_EQ(count(svg, "<text"), 2);
     EXPECT_EQ(count(svg, "stroke-dasharray"), 1);
     EXPECT_NE(svg.find(">Office 1.04</text>"), std::string::npos);
