@@ -94,7 +94,7 @@ Value makeLambda(const std::wstring& name, const Value& definition) {
         (locals ? lambda->locals : lambda->params).push_back(symbolName(p));
     }
     lambda->body = definition->cdr;
-    auto v = std::make_shared<Object>(Type::Usubr);
+    auto v = newObject(Type::Usubr);
     v->lambda = std::move(lambda);
     return v;
 }

@@ -116,7 +116,7 @@ Value openFile(const std::wstring& name, const std::wstring& mode) {
     if (!file->handle) {
         return nullptr;
     }
-    auto v = std::make_shared<Object>(Type::File);
+    auto v = newObject(Type::File);
     v->file = std::move(file);
     return v;
 }

@@ -70,6 +70,8 @@ struct LispError : std::runtime_error {
     bool reported = false; // a user's *error* ran, so the default line is not printed
 };
 
+// A new value of the type, its other fields empty; values come from a pool of their own.
+Value newObject(Type type);
 Value makeInt(int32_t value);
 Value makeReal(double value);
 Value makeStr(std::wstring text);

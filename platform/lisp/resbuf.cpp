@@ -1,6 +1,8 @@
 #include "lisp/adslib.h"
 #include "lisp/rbtypes.h"
 
+#include <array>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -66,13 +68,36 @@ constexpr TypeRange kTypeTable[] = {
     {1071, 1071, RbValueKind::Long},
 };
 
+// The table spread out by code, so that classifying an element is one index: group codes
+// from kFirstCode to kLastCode, result types from RTNONE to kLastResultType.
+constexpr int kFirstCode = -5;
+constexpr int kLastCode = 1071;
+constexpr int kLastResultType = RTMODELESS;
+
+template <int First, int Last> constexpr auto kindsOf() {
+    std::array<RbValueKind, Last - First + 1> kinds{};
+    kinds.fill(RbValueKind::Unknown);
+    for (const auto& range : kTypeTable) {
+        for (int type = range.first; type <= range.last; ++type) {
+            if (type >= First && type <= Last) {
+                kinds[type - First] = range.kind;
+            }
+        }
+    }
+    return kinds;
+}
+
+constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
+constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
+
 } // namespace
 
 RbValueKind rbValueKind(int type) {
-    for (const auto& range : kTypeTable) {
-        if (type >= range.first && type <= range.last) {
-            return range.kind;
-        }
+    if (type >= kFirstCode && type <= kLastCode) {
+        return kCodeKinds[type - kFirstCode];
+    }
+    if (type >= RTNONE && type <= kLastResultType) {
+        return kResultKinds[type - RTNONE];
     }
     return RbValueKind::Unknown;
 }

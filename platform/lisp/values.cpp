@@ -1,46 +1,64 @@
 #include "lisp/lispvalue.h"
 
+#include "lisp/blockpool.h"
+
 #include <cwctype>
 
 namespace lisp {
 
-// Long lists and deep nests would otherwise be freed by recursion as deep as the data.
+namespace {
+
+// Whether dropping the reference frees an object that holds further values: those are
+// taken over by the destructor's own loop rather than freed by recursion.
+bool freesChildren(const Value& v) {
+    return v && v.use_count() == 1 && (v->car || v->cdr);
+}
+
+} // namespace
+
+// Long lists and deep nests would otherwise be freed by recursion as deep as the data. Atoms
+// and the values still shared elsewhere are let go at once; only the rest wait their turn,
+// which for a list's pairs is a handful at a time.
 Object::~Object() {
+    if (!freesChildren(car) && !freesChildren(cdr)) {
+        return;
+    }
     std::vector<Value> pending;
-    if (car) {
-        pending.push_back(std::move(car));
-    }
-    if (cdr) {
-        pending.push_back(std::move(cdr));
-    }
+    auto take = [&pending](Value& v) {
+        if (freesChildren(v)) {
+            pending.push_back(std::move(v));
+        } else {
+            v.reset();
+        }
+    };
+    take(car);
+    take(cdr);
     while (!pending.empty()) {
         Value v = std::move(pending.back());
         pending.pop_back();
-        if (v.use_count() == 1) {
-            if (v->car) {
-                pending.push_back(std::move(v->car));
-            }
-            if (v->cdr) {
-                pending.push_back(std::move(v->cdr));
-            }
-        }
+        take(v->car);
+        take(v->cdr);
     }
 }
 
+Value newObject(Type type) {
+    return std::allocate_shared<Object>(PoolAllocator<Object>(), type);
+}
+
 Value makeInt(int32_t value) {
-    auto v = std::make_shared<Object>(Type::Int);
+    auto v = newObject(Type::Int);
     v->integer = value;
     return v;
 }
 
 Value makeReal(double value) {
-    auto v = std::make_shared<Object>(Type::Real);
+    auto v = newObject(Type::Real);
     v->real = value;
     return v;
 }
 
 Value makeStr(std::wstring text) {
-    auto v = std::make_shared<Object>(Type::Str);
+    auto v = newObject(Type::Str);
     v->text = std::move(text);
     return v;
 }
@@ -58,27 +76,27 @@ Value makeSym(const std::wstring& name) {
     if (upper == L"NIL") {
         return nullptr;
     }
-    auto v = std::make_shared<Object>(Type::Sym);
+    auto v = newObject(Type::Sym);
     v->text = std::move(upper);
     return v;
 }
 
 Value cons(Value car, Value cdr) {
-    auto v = std::make_shared<Object>(Type::List);
+    auto v = newObject(Type::List);
     v->car = std::move(car);
     v->cdr = std::move(cdr);
     return v;
 }
 
 Value makeName(Type type, const int64_t name[2]) {
-    auto v = std::make_shared<Object>(type);
+    auto v = newObject(type);
     v->name[0] = name[0];
     v->name[1] = name[1];
     return v;
 }
 
 Value makeSubr(const std::wstring& name, Builtin builtin) {
-    auto v = std::make_shared<Object>(Type::Subr);
+    auto v = newObject(Type::Subr);
     v->text = name;
     v->builtin = std::move(builtin);
     return v;
