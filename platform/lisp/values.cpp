@@ -10,7 +10,7 @@ namespace {
 
 // Whether dropping the reference frees an object that holds further values: those are
 // taken over by the destructor's own loop rather than freed by recursion.
-bool freesChildren(const Value& v) {
+[[gnu::always_inline]] inline bool freesChildren(const Value& v) {
     return v && v.use_count() == 1 && (v->car || v->cdr);
 }
 
@@ -24,7 +24,7 @@ Object::~Object() {
         return;
     }
     std::vector<Value> pending;
-    auto take = [&pending](Value& v) {
+    auto take = [&pending](Value & v) __attribute__((always_inline)) {
         if (freesChildren(v)) {
             pending.push_back(std::move(v));
         } else {
