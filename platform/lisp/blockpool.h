@@ -144,25 +144,4 @@ template <std::size_t Size> thread_local typename BlockPool<Size>::Local BlockPo
 template <std::size_t Size>
 thread_local typename BlockPool<Size>::Flusher BlockPool<Size>::t_flusher;
 
-// An allocator on the pool, for std::allocate_shared.
-template <class T> struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n != 1) {
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        }
-        return static_cast<T*>(BlockPool<sizeof(T)>::allocate());
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n != 1) {
-            ::operator delete(p);
-            return;
-        }
-        BlockPool<sizeof(T)>::release(p);
-    }
-    template <class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
-};
-
 } // namespace lisp

@@ -1,8 +1,10 @@
 // The LISP engine's values: atoms, conses and functions, shared by reference. Lists never
 // point back at themselves (there is no destructive list surgery), so reference counting
-// frees everything; nil is the null value.
+// frees everything; nil is the null value. The count sits in the value itself and is not
+// atomic: values belong to the evaluation, which runs on one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +31,46 @@ enum class Type {
 
 struct Object;
 struct LispFile; // an open file: see files.cpp
-using Value = std::shared_ptr<Object>;
+
+// A counted reference to a value, or nil.
+class Value {
+public:
+    Value() noexcept = default;
+    Value(std::nullptr_t) noexcept {}
+    // Takes a reference to the object.
+    explicit Value(Object* object) noexcept;
+    Value(const Value& other) noexcept;
+    Value(Value&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+    ~Value();
+    Value& operator=(const Value& other) noexcept {
+        Value(other).swap(*this);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value(std::move(other)).swap(*this);
+        return *this;
+    }
+
+    Object* get() const noexcept { return m_object; }
+    Object* operator->() const noexcept { return m_object; }
+    Object& operator*() const noexcept { return *m_object; }
+    explicit operator bool() const noexcept { return m_object != nullptr; }
+    // The references to the object, 0 for nil.
+    long use_count() const noexcept;
+    void reset() noexcept { Value().swap(*this); }
+    void swap(Value& other) noexcept {
+        Object* object = m_object;
+        m_object = other.m_object;
+        other.m_object = object;
+    }
+    friend bool operator==(const Value& a, const Value& b) noexcept {
+        return a.m_object == b.m_object;
+    }
+    friend bool operator==(const Value& a, std::nullptr_t) noexcept { return !a.m_object; }
+
+private:
+    Object* m_object = nullptr;
+};
 using Args = std::vector<Value>;
 using Builtin = std::function<Value(Args&)>;
 
@@ -47,6 +88,7 @@ struct Object {
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    uint32_t references = 0; // the Values that hold it
     Type type;
     int32_t integer = 0;
     double real = 0.0;
@@ -59,6 +101,31 @@ struct Object {
     int (*host)() = nullptr;              // Subr defined by the host through the bridge
     std::shared_ptr<LispFile> file;       // File
 };
+
+// Gives the object's storage back once its last reference is gone.
+void releaseObject(Object* object) noexcept;
+
+inline Value::Value(Object* object) noexcept : m_object(object) {
+    if (m_object) {
+        ++m_object->references;
+    }
+}
+
+inline Value::Value(const Value& other) noexcept : m_object(other.m_object) {
+    if (m_object) {
+        ++m_object->references;
+    }
+}
+
+inline Value::~Value() {
+    if (m_object && --m_object->references == 0) {
+        releaseObject(m_object);
+    }
+}
+
+inline long Value::use_count() const noexcept {
+    return m_object ? static_cast<long>(m_object->references) : 0;
+}
 
 // A LISP runtime error; the message is what follows "; error: ".
 struct LispError : std::runtime_error {

@@ -42,7 +42,12 @@ Object::~Object() {
 }
 
 Value newObject(Type type) {
-    return std::allocate_shared<Object>(PoolAllocator<Object>(), type);
+    return Value(new (BlockPool<sizeof(Object)>::allocate()) Object(type));
+}
+
+void releaseObject(Object* object) noexcept {
+    object->~Object();
+    BlockPool<sizeof(Object)>::release(object);
 }
 
 Value makeInt(int32_t value) {
