@@ -20,15 +20,13 @@ public:
         return ::operator new(Size);
 #else
         Local& local = t_local;
-        if (!local.head) {
-            local.takeFromReserve();
+        Block* block = local.head;
+        if (!block) {
+            return local.refill();
         }
-        if (Block* block = local.head) {
-            local.head = block->next;
-            --local.count;
-            return block;
-        }
-        return ::operator new(kBlockBytes);
+        local.head = block->next;
+        --local.count;
+        return block;
 #endif
     }
 
@@ -40,15 +38,9 @@ public:
             return;
         }
         Local& local = t_local;
-        if (local.ended) {
-            ::operator delete(storage);
+        if (local.count >= local.room) {
+            local.makeRoom(storage);
             return;
-        }
-        if (!local.flusherArmed) {
-            local.arm();
-        }
-        if (local.count >= kLocalLimit) {
-            local.giveToReserve(kLocalLimit / 2);
         }
         auto* block = static_cast<Block*>(storage);
         block->next = local.head;
@@ -77,26 +69,53 @@ private:
         return *shared;
     }
 
-    // Plain data, so that reaching it costs no initialisation check; the thread's Flusher
-    // hands its blocks back when the thread ends.
+    // Plain data, so that reaching it costs no initialisation check. Until the thread's
+    // Flusher is armed, and again once it has run, the thread keeps no blocks (room 0), so
+    // the first release and every one after the thread's end take the slow way.
     struct Local {
         Block* head = nullptr;
         std::size_t count = 0;
-        bool flusherArmed = false;
-        bool ended = false; // the thread is ending: blocks go back to the heap
+        std::size_t room = 0;
+        bool armed = false;
 
         void arm() {
-            flusherArmed = true;
-            t_flusher.arm();
+            if (!armed) {
+                armed = true;
+                t_flusher.arm();
+                room = kLocalLimit;
+            }
+        }
+
+        void* refill() {
+            arm();
+            if (room > 0) {
+                takeFromReserve();
+            }
+            Block* block = head;
+            if (!block) {
+                return ::operator new(kBlockBytes);
+            }
+            head = block->next;
+            --count;
+            return block;
+        }
+
+        void makeRoom(void* storage) {
+            arm();
+            if (room == 0) {
+                ::operator delete(storage);
+                return;
+            }
+            if (count >= room) {
+                giveToReserve(room / 2);
+            }
+            auto* block = static_cast<Block*>(storage);
+            block->next = head;
+            head = block;
+            ++count;
         }
 
         void takeFromReserve() {
-            if (ended) {
-                return;
-            }
-            if (!flusherArmed) {
-                arm();
-            }
             Reserve& shared = reserve();
             std::lock_guard<std::mutex> lock(shared.mutex);
             for (std::size_t i = 0; i < kBatch && shared.head; ++i) {
@@ -131,7 +150,7 @@ private:
         void arm() {}
         ~Flusher() {
             t_local.giveToReserve(t_local.count);
-            t_local.ended = true;
+            t_local.room = 0;
         }
     };
     // The platform library is loaded with the program, so its per-thread data can sit in the

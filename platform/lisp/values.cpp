@@ -23,19 +23,30 @@ Object::~Object() {
     if (!freesChildren(car) && !freesChildren(cdr)) {
         return;
     }
-    std::vector<Value> pending;
-    auto take = [&pending](Value & v) __attribute__((always_inline)) {
-        if (freesChildren(v)) {
-            pending.push_back(std::move(v));
-        } else {
+    // A list's pairs wait a few at a time: the first ones without touching the heap.
+    constexpr size_t kInline = 16;
+    Value waiting[kInline];
+    size_t count = 0;
+    std::vector<Value> more;
+    auto take = [&](Value & v) __attribute__((always_inline)) {
+        if (!freesChildren(v)) {
             v.reset();
+        } else if (count < kInline) {
+            waiting[count++] = std::move(v);
+        } else {
+            more.push_back(std::move(v));
         }
     };
     take(car);
     take(cdr);
-    while (!pending.empty()) {
-        Value v = std::move(pending.back());
-        pending.pop_back();
+    while (count > 0 || !more.empty()) {
+        Value v;
+        if (!more.empty()) {
+            v = std::move(more.back());
+            more.pop_back();
+        } else {
+            v = std::move(waiting[--count]);
+        }
         take(v->car);
         take(v->cdr);
     }
