@@ -95,7 +95,8 @@ Value makeLambda(const std::wstring& name, const Value& definition) {
     }
     lambda->body = definition->cdr;
     auto v = newObject(Type::Usubr);
-    v->lambda = std::move(lambda);
+    v->extras = std::make_unique<Object::Extras>();
+    v->extras->lambda = std::move(lambda);
     return v;
 }
 
@@ -490,11 +491,11 @@ RECURSIVE_FRAME Value applyFunction(const Value& fn, Args& args) {
     DepthGuard guard;
     switch (function->type) {
     case Type::Usubr:
-        return applyLambda(*function->lambda, args);
+        return applyLambda(*function->extras->lambda, args);
     case Type::Exsubr:
         return callExternal(function, args);
     default:
-        return function->host ? callExternal(function, args) : function->builtin(args);
+        return function->host ? callExternal(function, args) : function->extras->builtin(args);
     }
 }
 

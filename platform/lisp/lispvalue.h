@@ -92,14 +92,19 @@ struct Object {
     Type type;
     int32_t integer = 0;
     double real = 0.0;
-    std::wstring text;                    // Str contents; Sym, Subr and Exsubr names
-    Value car, cdr;                       // List
-    int64_t name[2] = {0, 0};             // Ename, Pickset
-    Builtin builtin;                      // Subr
-    std::shared_ptr<const Lambda> lambda; // Usubr
-    int code = 0;                         // Exsubr: the function code given to acedDefun
-    int (*host)() = nullptr;              // Subr defined by the host through the bridge
-    std::shared_ptr<LispFile> file;       // File
+    std::wstring text;        // Str contents; Sym, Subr and Exsubr names
+    Value car, cdr;           // List
+    int64_t name[2] = {0, 0}; // Ename, Pickset
+    int code = 0;             // Exsubr: the function code given to acedDefun
+    int (*host)() = nullptr;  // Subr defined by the host through the bridge
+    // What only functions and files carry, kept apart so that the numbers and conses a
+    // program makes by the thousand stay small.
+    struct Extras {
+        Builtin builtin;                      // Subr
+        std::shared_ptr<const Lambda> lambda; // Usubr
+        std::shared_ptr<LispFile> file;       // File
+    };
+    std::unique_ptr<Extras> extras;
 };
 
 // Gives the object's storage back once its last reference is gone.

@@ -114,7 +114,8 @@ Value makeName(Type type, const int64_t name[2]) {
 Value makeSubr(const std::wstring& name, Builtin builtin) {
     auto v = newObject(Type::Subr);
     v->text = name;
-    v->builtin = std::move(builtin);
+    v->extras = std::make_unique<Object::Extras>();
+    v->extras->builtin = std::move(builtin);
     return v;
 }
 
