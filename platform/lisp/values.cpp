@@ -61,10 +61,38 @@ void releaseObject(Object* object) noexcept {
     BlockPool<sizeof(Object)>::release(object);
 }
 
-Value makeInt(int32_t value) {
+namespace {
+
+Value newInt(int32_t value) {
     auto v = newObject(Type::Int);
     v->integer = value;
     return v;
+}
+
+// Integers never change once made and eq compares them by value, so the small ones that
+// programs and look-up tables use all the time are made once and shared.
+constexpr int32_t kFirstSharedInt = -128;
+constexpr int32_t kLastSharedInt = 1023;
+
+const std::vector<Value>& sharedInts() {
+    static const std::vector<Value> ints = [] {
+        std::vector<Value> made;
+        made.reserve(kLastSharedInt - kFirstSharedInt + 1);
+        for (int32_t i = kFirstSharedInt; i <= kLastSharedInt; ++i) {
+            made.push_back(newInt(i));
+        }
+        return made;
+    }();
+    return ints;
+}
+
+} // namespace
+
+Value makeInt(int32_t value) {
+    if (value >= kFirstSharedInt && value <= kLastSharedInt) {
+        return sharedInts()[value - kFirstSharedInt];
+    }
+    return newInt(value);
 }
 
 Value makeReal(double value) {
