@@ -86,7 +86,8 @@ private:
             }
         }
 
-        void* refill() {
+        // The slow ways stay out of the fast ones, which then need no registers saved.
+        __attribute__((noinline)) void* refill() {
             arm();
             if (room > 0) {
                 takeFromReserve();
@@ -100,7 +101,7 @@ private:
             return block;
         }
 
-        void makeRoom(void* storage) {
+        __attribute__((noinline)) void makeRoom(void* storage) {
             arm();
             if (room == 0) {
                 ::operator delete(storage);

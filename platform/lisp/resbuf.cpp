@@ -90,9 +90,7 @@ template <int First, int Last> constexpr auto kindsOf() {
 constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
 constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
 
-} // namespace
-
-RbValueKind rbValueKind(int type) {
+inline RbValueKind kindOf(int type) {
     if (type >= kFirstCode && type <= kLastCode) {
         return kCodeKinds[type - kFirstCode];
     }
@@ -100,6 +98,12 @@ RbValueKind rbValueKind(int type) {
         return kResultKinds[type - RTNONE];
     }
     return RbValueKind::Unknown;
+}
+
+} // namespace
+
+RbValueKind rbValueKind(int type) {
+    return kindOf(type);
 }
 
 resbuf* acutNewRb(int type) {
@@ -111,7 +115,7 @@ resbuf* acutNewRb(int type) {
 int acutRelRb(resbuf* chain) {
     while (chain) {
         resbuf* next = chain->rbnext;
-        switch (rbValueKind(chain->restype)) {
+        switch (kindOf(chain->restype)) {
         case RbValueKind::Text:
             std::free(chain->resval.rstring);
             break;
@@ -145,7 +149,7 @@ resbuf* acutBuildList(int type, ...) {
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     for (; type != 0; type = va_arg(args, int)) {
-        RbValueKind kind = rbValueKind(type);
+        RbValueKind kind = kindOf(type);
         if (kind == RbValueKind::Unknown || kind == RbValueKind::Binary) {
             acutRelRb(head);
             va_end(args);
@@ -197,7 +201,7 @@ resbuf* acutCopyRb(const resbuf* chain) {
     for (; chain; chain = chain->rbnext) {
         resbuf* rb = acutNewRb(chain->restype);
         rb->resval = chain->resval;
-        switch (rbValueKind(chain->restype)) {
+        switch (kindOf(chain->restype)) {
         case RbValueKind::Text:
             rb->resval.rstring =
                 chain->resval.rstring ? acutNewString(chain->resval.rstring) : nullptr;

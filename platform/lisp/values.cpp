@@ -14,15 +14,10 @@ namespace {
     return v && v.use_count() == 1 && (v->car || v->cdr);
 }
 
-} // namespace
-
 // Long lists and deep nests would otherwise be freed by recursion as deep as the data. Atoms
 // and the values still shared elsewhere are let go at once; only the rest wait their turn,
 // which for a list's pairs is a handful at a time.
-Object::~Object() {
-    if (!freesChildren(car) && !freesChildren(cdr)) {
-        return;
-    }
+__attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
     // A list's pairs wait a few at a time: the first ones without touching the heap.
     constexpr size_t kInline = 16;
     Value waiting[kInline];
@@ -49,6 +44,14 @@ Object::~Object() {
         }
         take(v->car);
         take(v->cdr);
+    }
+}
+
+} // namespace
+
+Object::~Object() {
+    if (freesChildren(car) || freesChildren(cdr)) {
+        freeChildren(car, cdr);
     }
 }
 
