@@ -15,10 +15,10 @@ namespace {
 }
 
 // Long lists and deep nests would otherwise be freed by recursion as deep as the data. Atoms
-// and the values still shared elsewhere are let go at once; only the rest wait their turn,
-// which for a list's pairs is a handful at a time.
+// and the values still shared elsewhere are let go at once; only the rest wait their turn.
 __attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
-    // A list's pairs wait a few at a time: the first ones without touching the heap.
+    // Values wait on a stack of their own, without touching the heap unless deep nesting
+    // of lists inside lists needs more.
     constexpr size_t kInline = 16;
     Value waiting[kInline];
     size_t count = 0;
@@ -32,8 +32,10 @@ __attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
             more.push_back(std::move(v));
         }
     };
-    take(car);
+    // The tail waits below the head, so a list's elements are freed before its next cell
+    // is reached, and a flat list never has more than two waiting.
     take(cdr);
+    take(car);
     while (count > 0 || !more.empty()) {
         Value v;
         if (!more.empty()) {
@@ -42,8 +44,8 @@ __attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
         } else {
             v = std::move(waiting[--count]);
         }
-        take(v->car);
         take(v->cdr);
+        take(v->car);
     }
 }
 
