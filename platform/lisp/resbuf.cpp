@@ -1,4 +1,5 @@
 #include "lisp/adslib.h"
+#include "lisp/blockpool.h"
 #include "lisp/rbtypes.h"
 
 #include <array>
@@ -107,7 +108,9 @@ RbValueKind rbValueKind(int type) {
 }
 
 resbuf* acutNewRb(int type) {
-    auto* rb = new resbuf;
+    // What new and delete do for a resbuf (see resbufalloc.cpp), with the pool's fast path
+    // here rather than behind another call.
+    auto* rb = ::new (lisp::BlockPool<sizeof(resbuf)>::allocate()) resbuf;
     rb->restype = static_cast<short>(type);
     return rb;
 }
@@ -125,7 +128,8 @@ int acutRelRb(resbuf* chain) {
         default:
             break;
         }
-        delete chain;
+        chain->~resbuf();
+        lisp::BlockPool<sizeof(resbuf)>::release(chain);
         chain = next;
     }
     return RTNORM;
