@@ -60,6 +60,25 @@ const wchar_t* textOrEmpty(const wchar_t* text) {
     return text ? text : L"";
 }
 
+// Single elements, built directly: these are made by the hundred for every result list.
+resbuf* realElement(double value) {
+    resbuf* rb = acutNewRb(RTREAL);
+    rb->resval.rreal = value;
+    return rb;
+}
+
+resbuf* longElement(int value) {
+    resbuf* rb = acutNewRb(RTLONG);
+    rb->resval.rlong = static_cast<int32_t>(value);
+    return rb;
+}
+
+resbuf* stringElement(const wchar_t* text) {
+    resbuf* rb = acutNewRb(RTSTR);
+    rb->resval.rstring = acutNewString(textOrEmpty(text));
+    return rb;
+}
+
 // Links a new chain after the tail and moves the tail to its last element. Without a list
 // to append to the chain is dropped.
 void appendChain(resbuf*& tail, resbuf* chain) {
@@ -83,9 +102,9 @@ resbuf* makePairOf(resbuf* first, resbuf* second) {
         acutRelRb(second);
         return nullptr;
     }
-    resbuf* head = acutBuildList(RTLB, 0);
-    resbuf* dot = acutBuildList(RTDOTE, 0);
-    resbuf* end = acutBuildList(RTLE, 0);
+    resbuf* head = acutNewRb(RTLB);
+    resbuf* dot = acutNewRb(RTDOTE);
+    resbuf* end = acutNewRb(RTLE);
     head->rbnext = first;
     first->rbnext = dot;
     dot->rbnext = second;
@@ -94,7 +113,7 @@ resbuf* makePairOf(resbuf* first, resbuf* second) {
 }
 
 resbuf* keyElement(const wchar_t* key) {
-    return acutBuildList(RTSTR, textOrEmpty(key), 0);
+    return stringElement(key);
 }
 
 // The entity name of an id as an element; null when the id has none.
@@ -397,7 +416,7 @@ bool resbufToVariant(const resbuf* element, VARIANT& value) {
 }
 
 void lispListBegin(resbuf*& head, resbuf*& tail) {
-    head = acutBuildList(RTLB, 0);
+    head = acutNewRb(RTLB);
     tail = head;
 }
 
@@ -411,7 +430,7 @@ void lispListReturn(resbuf*& head, resbuf*& tail) {
         tail = nullptr;
         return;
     }
-    appendChain(tail, acutBuildList(RTLE, 0));
+    appendChain(tail, acutNewRb(RTLE));
     acedRetList(head);
     acutRelRb(head);
     head = nullptr;
@@ -423,12 +442,11 @@ void lispListEnd(resbuf*& head, resbuf*& tail) {
 }
 
 void lispListAddPairReal(const wchar_t* key, double value, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), acutBuildList(RTREAL, value, 0)));
+    appendChain(tail, makePairOf(keyElement(key), realElement(value)));
 }
 
 void lispListAddPairLong(const wchar_t* key, long value, resbuf*& tail) {
-    appendChain(tail,
-                makePairOf(keyElement(key), acutBuildList(RTLONG, static_cast<int>(value), 0)));
+    appendChain(tail, makePairOf(keyElement(key), longElement(value)));
 }
 
 void lispListAddPairObjectId(const wchar_t* key, AcDbObjectId id, resbuf*& tail) {
@@ -448,20 +466,19 @@ void lispListAddPairObject(const wchar_t* key, const AcDbObject* object, resbuf*
 }
 
 void lispListAddRealLong(double first, long second, resbuf*& tail) {
-    appendChain(tail, makePairOf(acutBuildList(RTREAL, first, 0),
-                                 acutBuildList(RTLONG, static_cast<int>(second), 0)));
+    appendChain(tail, makePairOf(realElement(first), longElement(second)));
 }
 
 void lispListAddString(const wchar_t* text, resbuf*& tail) {
-    appendChain(tail, acutBuildList(RTSTR, textOrEmpty(text), 0));
+    appendChain(tail, stringElement(text));
 }
 
 void lispListAddReal(double value, resbuf*& tail) {
-    appendChain(tail, acutBuildList(RTREAL, value, 0));
+    appendChain(tail, realElement(value));
 }
 
 void lispListAddBool(bool value, resbuf*& tail) {
-    appendChain(tail, acutBuildList(value ? RTT : RTNIL, 0));
+    appendChain(tail, acutNewRb(value ? RTT : RTNIL));
 }
 
 void lispListAddPoint(const AcGePoint3d& point, resbuf*& tail) {
@@ -478,7 +495,7 @@ void lispListAddVariant(const VARIANT& value, resbuf*& tail) {
 }
 
 void lispListAddPairNil(const wchar_t* key, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), acutBuildList(RTNIL, 0)));
+    appendChain(tail, makePairOf(keyElement(key), acutNewRb(RTNIL)));
 }
 
 void lispListAddPairPoint(const wchar_t* key, const AcGePoint3d& point, resbuf*& tail) {
@@ -487,7 +504,7 @@ void lispListAddPairPoint(const wchar_t* key, const AcGePoint3d& point, resbuf*&
 }
 
 void lispListAddPairString(const wchar_t* key, const wchar_t* text, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), acutBuildList(RTSTR, textOrEmpty(text), 0)));
+    appendChain(tail, makePairOf(keyElement(key), stringElement(text)));
 }
 
 void lispListAddPairVariant(const wchar_t* key, const VARIANT& value, resbuf*& tail) {
@@ -497,13 +514,11 @@ void lispListAddPairVariant(const wchar_t* key, const VARIANT& value, resbuf*& t
 }
 
 void lispListAddLongReal(long first, double second, resbuf*& tail) {
-    appendChain(tail, makePairOf(acutBuildList(RTLONG, static_cast<int>(first), 0),
-                                 acutBuildList(RTREAL, second, 0)));
+    appendChain(tail, makePairOf(longElement(first), realElement(second)));
 }
 
 void lispListAddLongLong(long first, long second, resbuf*& tail) {
-    appendChain(tail, makePairOf(acutBuildList(RTLONG, static_cast<int>(first), 0),
-                                 acutBuildList(RTLONG, static_cast<int>(second), 0)));
+    appendChain(tail, makePairOf(longElement(first), longElement(second)));
 }
 
 void lispListAddRealTriple(double x, double y, double z, resbuf*& tail) {
@@ -513,8 +528,7 @@ void lispListAddRealTriple(double x, double y, double z, resbuf*& tail) {
 
 void lispListAddPointReal(const AcGePoint3d& point, double value, resbuf*& tail) {
     const ads_point xyz = {point.x, point.y, point.z};
-    appendChain(tail,
-                makePairOf(acutBuildList(RT3DPOINT, xyz, 0), acutBuildList(RTREAL, value, 0)));
+    appendChain(tail, makePairOf(acutBuildList(RT3DPOINT, xyz, 0), realElement(value)));
 }
 
 resbuf* lispMakePair(const wchar_t* key, short type, const resbuf* cursor) {
@@ -527,7 +541,7 @@ resbuf* lispMakePair(const wchar_t* key, short type, const resbuf* cursor) {
     resbuf* value = nullptr;
     switch (type) {
     case RTREAL:
-        value = acutBuildList(RTREAL, cursor->resval.rreal, 0);
+        value = realElement(cursor->resval.rreal);
         break;
     case RTPOINT:
     case RT3DPOINT:
@@ -537,10 +551,10 @@ resbuf* lispMakePair(const wchar_t* key, short type, const resbuf* cursor) {
         value = acutBuildList(RTSHORT, static_cast<int>(cursor->resval.rint), 0);
         break;
     case RTSTR:
-        value = acutBuildList(RTSTR, textOrEmpty(cursor->resval.rstring), 0);
+        value = stringElement(cursor->resval.rstring);
         break;
     case RTLONG:
-        value = acutBuildList(RTLONG, static_cast<int>(cursor->resval.rlong), 0);
+        value = longElement(cursor->resval.rlong);
         break;
     default:
         return nullptr;
@@ -551,17 +565,17 @@ resbuf* lispMakePair(const wchar_t* key, short type, const resbuf* cursor) {
 resbuf* variantToResbuf(const VARIANT& value, bool trimText) {
     switch (value.vt) {
     case VT_I2:
-        return acutBuildList(RTLONG, static_cast<int>(value.iVal), 0);
+        return longElement(value.iVal);
     case VT_BOOL:
         return acutBuildList(RTLONG, value.boolVal ? -1 : 0, 0);
     case VT_UI1:
-        return acutBuildList(RTLONG, static_cast<int>(value.bVal), 0);
+        return longElement(value.bVal);
     case VT_I4:
-        return acutBuildList(RTLONG, static_cast<int>(value.lVal), 0);
+        return longElement(value.lVal);
     case VT_R4:
-        return acutBuildList(RTREAL, std::isnan(value.fltVal) ? 0.0 : value.fltVal, 0);
+        return realElement(std::isnan(value.fltVal) ? 0.0 : value.fltVal);
     case VT_R8:
-        return acutBuildList(RTREAL, std::isnan(value.dblVal) ? 0.0 : value.dblVal, 0);
+        return realElement(std::isnan(value.dblVal) ? 0.0 : value.dblVal);
     case VT_DATE:
         return textElement(trimmedRight(qvDateToText(value.date)));
     case VT_BSTR: {
@@ -575,7 +589,7 @@ resbuf* variantToResbuf(const VARIANT& value, bool trimText) {
         return textElement(text);
     }
     default:
-        return acutBuildList(RTNIL, 0);
+        return acutNewRb(RTNIL);
     }
 }
 

@@ -2,6 +2,7 @@
 // names, the result type codes and the status codes of host calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef double ads_real;
@@ -65,10 +66,16 @@ union ads_u_val {
     unsigned char ihandle[8];
 };
 
+// Allocated with new and released with delete, as the host does; its texts and binary chunks
+// are the C heap's. The storage comes from a per-thread free list, since result lists are
+// built and dropped by the hundred on every LISP call.
 struct resbuf {
     resbuf* rbnext = nullptr;
     short restype = RTNONE;
     ads_u_val resval{};
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage, std::size_t size) noexcept;
 };
 
 inline void ads_name_set(const ads_name from, ads_name to) {

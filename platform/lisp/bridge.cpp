@@ -28,12 +28,52 @@ bool isPointList(const Value& v, size_t& count) {
 }
 
 Value pointList(const ads_real* p, int dims) {
-    Args coords;
-    for (int i = 0; i < dims; ++i) {
-        coords.push_back(makeReal(p[i]));
+    Value list;
+    for (int i = dims - 1; i >= 0; --i) {
+        list = cons(makeReal(p[i]), std::move(list));
     }
-    return makeList(coords);
+    return list;
 }
+
+// A list built front to back, one new cell at a time.
+class ListBuilder {
+public:
+    void add(Value item) {
+        Value cell = cons(std::move(item), nullptr);
+        Object* added = cell.get();
+        if (m_last) {
+            m_last->cdr = std::move(cell);
+        } else {
+            m_head = std::move(cell);
+        }
+        m_beforeLast = m_last;
+        m_last = added;
+        ++m_count;
+    }
+    // The list ends in the tail instead of nil: a dotted list.
+    void endWith(Value tail) {
+        if (m_last) {
+            m_last->cdr = std::move(tail);
+        } else {
+            m_head = std::move(tail);
+        }
+    }
+    // Of two items or more, the last becomes the tail of the one before: (a b .) is (a . b).
+    void lastAsTail() {
+        if (m_count >= 2) {
+            m_beforeLast->cdr = std::move(m_last->car);
+            m_last = nullptr;
+        }
+    }
+    size_t count() const { return m_count; }
+    Value take() { return std::move(m_head); }
+
+private:
+    Value m_head;
+    Object* m_last = nullptr;
+    Object* m_beforeLast = nullptr;
+    size_t m_count = 0;
+};
 
 // Walks a chain element by element; RTLB opens a list, closed by RTLE, or a pair written
 // either as RTLB a RTDOTE b RTLE or as RTLB a b RTDOTE.
@@ -95,12 +135,12 @@ private:
         if (depth > kMaxDepth) {
             throw LispError(L"stack overflow");
         }
-        Args items;
+        ListBuilder items;
         Value item;
         while (m_at) {
             if (m_at->restype == RTLE) {
                 m_at = m_at->rbnext;
-                return makeList(items);
+                return items.take();
             }
             if (m_at->restype == RTDOTE) {
                 m_at = m_at->rbnext;
@@ -109,20 +149,17 @@ private:
                     if (m_at && m_at->restype == RTLE) {
                         m_at = m_at->rbnext;
                     }
-                    return makeList(items, item);
+                    items.endWith(std::move(item));
+                    return items.take();
                 }
-                if (items.size() >= 2) {
-                    Value tail = items.back();
-                    items.pop_back();
-                    return makeList(items, tail);
-                }
-                return makeList(items);
+                items.lastAsTail();
+                return items.take();
             }
             if (next(item, depth)) {
-                items.push_back(item);
+                items.add(std::move(item));
             }
         }
-        return makeList(items);
+        return items.take();
     }
 
     // A drawing-file group code element is the pair (code . value), as entity lists have it.
@@ -164,11 +201,22 @@ private:
 // What acedRetList and acedRetVal make of a chain: one list given in brackets is that list,
 // anything else is the list of the elements.
 Value valueOfList(const resbuf* chain) {
-    Args items = valuesOfChain(chain);
-    if (items.size() == 1 && chain->restype == RTLB) {
-        return items[0];
+    ListBuilder items;
+    Value first;
+    ChainParser parser(chain);
+    Value v;
+    while (!parser.atEnd()) {
+        if (parser.next(v)) {
+            if (items.count() == 0) {
+                first = v;
+            }
+            items.add(std::move(v));
+        }
     }
-    return makeList(items);
+    if (items.count() == 1 && chain->restype == RTLB) {
+        return first;
+    }
+    return items.take();
 }
 
 int setResult(Value v) {
@@ -316,7 +364,7 @@ int acedDefun(const ACHAR* name, int code) {
     if (!name || !*name || code < 0) {
         return RTERROR;
     }
-    auto fn = std::make_shared<lisp::Object>(lisp::Type::Exsubr);
+    auto fn = lisp::newObject(lisp::Type::Exsubr);
     fn->text = name;
     fn->code = code;
     lisp::setGlobal(lisp::upperCase(name), fn);
@@ -480,7 +528,7 @@ void lispDefineHostFunction(const wchar_t* name, int (*handler)()) {
         return;
     }
     lisp::ensureBuiltins();
-    auto fn = std::make_shared<lisp::Object>(lisp::Type::Subr);
+    auto fn = lisp::newObject(lisp::Type::Subr);
     fn->text = lisp::upperCase(name);
     fn->host = handler;
     lisp::defineBuiltin(fn->text, fn);

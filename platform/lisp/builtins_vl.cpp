@@ -121,7 +121,7 @@ int compareNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 Value catchAllError(const std::wstring& message) {
-    auto v = std::make_shared<Object>(Type::CatchAllError);
+    auto v = newObject(Type::CatchAllError);
     v->text = message;
     return v;
 }

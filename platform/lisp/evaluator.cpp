@@ -94,8 +94,9 @@ Value makeLambda(const std::wstring& name, const Value& definition) {
         (locals ? lambda->locals : lambda->params).push_back(symbolName(p));
     }
     lambda->body = definition->cdr;
-    auto v = std::make_shared<Object>(Type::Usubr);
-    v->lambda = std::move(lambda);
+    auto v = newObject(Type::Usubr);
+    v->extras = std::make_unique<Object::Extras>();
+    v->extras->lambda = std::move(lambda);
     return v;
 }
 
@@ -490,11 +491,11 @@ RECURSIVE_FRAME Value applyFunction(const Value& fn, Args& args) {
     DepthGuard guard;
     switch (function->type) {
     case Type::Usubr:
-        return applyLambda(*function->lambda, args);
+        return applyLambda(*function->extras->lambda, args);
     case Type::Exsubr:
         return callExternal(function, args);
     default:
-        return function->host ? callExternal(function, args) : function->builtin(args);
+        return function->host ? callExternal(function, args) : function->extras->builtin(args);
     }
 }
 

@@ -37,7 +37,7 @@ LispFile& fileArg(const Value& v) {
     if (!isType(v, Type::File)) {
         badArgument(L"filep", v);
     }
-    return *v->file;
+    return *v->extras->file;
 }
 
 LispFile& openFileArg(const Value& v, bool writing) {
@@ -116,8 +116,9 @@ Value openFile(const std::wstring& name, const std::wstring& mode) {
     if (!file->handle) {
         return nullptr;
     }
-    auto v = std::make_shared<Object>(Type::File);
-    v->file = std::move(file);
+    auto v = newObject(Type::File);
+    v->extras = std::make_unique<Object::Extras>();
+    v->extras->file = std::move(file);
     return v;
 }
 

@@ -1,8 +1,10 @@
 // The LISP engine's values: atoms, conses and functions, shared by reference. Lists never
 // point back at themselves (there is no destructive list surgery), so reference counting
-// frees everything; nil is the null value.
+// frees everything; nil is the null value. The count sits in the value itself and is not
+// atomic: values belong to the evaluation, which runs on one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +31,46 @@ enum class Type {
 
 struct Object;
 struct LispFile; // an open file: see files.cpp
-using Value = std::shared_ptr<Object>;
+
+// A counted reference to a value, or nil.
+class Value {
+public:
+    Value() noexcept = default;
+    Value(std::nullptr_t) noexcept {}
+    // Takes a reference to the object.
+    explicit Value(Object* object) noexcept;
+    Value(const Value& other) noexcept;
+    Value(Value&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+    ~Value();
+    Value& operator=(const Value& other) noexcept {
+        Value(other).swap(*this);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value(std::move(other)).swap(*this);
+        return *this;
+    }
+
+    Object* get() const noexcept { return m_object; }
+    Object* operator->() const noexcept { return m_object; }
+    Object& operator*() const noexcept { return *m_object; }
+    explicit operator bool() const noexcept { return m_object != nullptr; }
+    // The references to the object, 0 for nil.
+    long use_count() const noexcept;
+    void reset() noexcept { Value().swap(*this); }
+    void swap(Value& other) noexcept {
+        Object* object = m_object;
+        m_object = other.m_object;
+        other.m_object = object;
+    }
+    friend bool operator==(const Value& a, const Value& b) noexcept {
+        return a.m_object == b.m_object;
+    }
+    friend bool operator==(const Value& a, std::nullptr_t) noexcept { return !a.m_object; }
+
+private:
+    Object* m_object = nullptr;
+};
 using Args = std::vector<Value>;
 using Builtin = std::function<Value(Args&)>;
 
@@ -47,18 +88,49 @@ struct Object {
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    uint32_t references = 0; // the Values that hold it
     Type type;
     int32_t integer = 0;
     double real = 0.0;
-    std::wstring text;                    // Str contents; Sym, Subr and Exsubr names
-    Value car, cdr;                       // List
-    int64_t name[2] = {0, 0};             // Ename, Pickset
-    Builtin builtin;                      // Subr
-    std::shared_ptr<const Lambda> lambda; // Usubr
-    int code = 0;                         // Exsubr: the function code given to acedDefun
-    int (*host)() = nullptr;              // Subr defined by the host through the bridge
-    std::shared_ptr<LispFile> file;       // File
+    std::wstring text;        // Str contents; Sym, Subr and Exsubr names
+    Value car, cdr;           // List
+    int64_t name[2] = {0, 0}; // Ename, Pickset
+    int code = 0;             // Exsubr: the function code given to acedDefun
+    int (*host)() = nullptr;  // Subr defined by the host through the bridge
+    // What only functions and files carry, kept apart so that the numbers and conses a
+    // program makes by the thousand stay small.
+    struct Extras {
+        Builtin builtin;                      // Subr
+        std::shared_ptr<const Lambda> lambda; // Usubr
+        std::shared_ptr<LispFile> file;       // File
+    };
+    std::unique_ptr<Extras> extras;
 };
+
+// Gives the object's storage back once its last reference is gone.
+void releaseObject(Object* object) noexcept;
+
+inline Value::Value(Object* object) noexcept : m_object(object) {
+    if (m_object) {
+        ++m_object->references;
+    }
+}
+
+inline Value::Value(const Value& other) noexcept : m_object(other.m_object) {
+    if (m_object) {
+        ++m_object->references;
+    }
+}
+
+inline Value::~Value() {
+    if (m_object && --m_object->references == 0) {
+        releaseObject(m_object);
+    }
+}
+
+inline long Value::use_count() const noexcept {
+    return m_object ? static_cast<long>(m_object->references) : 0;
+}
 
 // A LISP runtime error; the message is what follows "; error: ".
 struct LispError : std::runtime_error {
@@ -70,6 +142,8 @@ struct LispError : std::runtime_error {
     bool reported = false; // a user's *error* ran, so the default line is not printed
 };
 
+// A new value of the type, its other fields empty; values come from a pool of their own.
+Value newObject(Type type);
 Value makeInt(int32_t value);
 Value makeReal(double value);
 Value makeStr(std::wstring text);

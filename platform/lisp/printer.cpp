@@ -75,13 +75,14 @@ void print(const Value& v, bool escape, int depth, std::wstring& out) {
         out += L"#<SUBR @" + v->text + L">";
         return;
     case Type::Usubr:
-        out += L"#<USUBR @" + (v->lambda->name.empty() ? L"LAMBDA" : v->lambda->name) + L">";
+        out += L"#<USUBR @" +
+               (v->extras->lambda->name.empty() ? L"LAMBDA" : v->extras->lambda->name) + L">";
         return;
     case Type::Exsubr:
         out += L"#<EXSUBR @" + v->text + L">";
         return;
     case Type::File:
-        out += fileDescription(*v->file);
+        out += fileDescription(*v->extras->file);
         return;
     case Type::CatchAllError:
         out += L"#<%catch-all-apply-error%>";

@@ -1,5 +1,8 @@
 #include "lisp/adslib.h"
+#include "lisp/blockpool.h"
 #include "lisp/rbtypes.h"
+
+#include <array>
 
 #include <cstdarg>
 #include <cstdlib>
@@ -66,19 +69,48 @@ constexpr TypeRange kTypeTable[] = {
     {1071, 1071, RbValueKind::Long},
 };
 
-} // namespace
+// The table spread out by code, so that classifying an element is one index: group codes
+// from kFirstCode to kLastCode, result types from RTNONE to kLastResultType.
+constexpr int kFirstCode = -5;
+constexpr int kLastCode = 1071;
+constexpr int kLastResultType = RTMODELESS;
 
-RbValueKind rbValueKind(int type) {
+template <int First, int Last> constexpr auto kindsOf() {
+    std::array<RbValueKind, Last - First + 1> kinds{};
+    kinds.fill(RbValueKind::Unknown);
     for (const auto& range : kTypeTable) {
-        if (type >= range.first && type <= range.last) {
-            return range.kind;
+        for (int type = range.first; type <= range.last; ++type) {
+            if (type >= First && type <= Last) {
+                kinds[type - First] = range.kind;
+            }
         }
+    }
+    return kinds;
+}
+
+constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
+constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
+
+inline RbValueKind kindOf(int type) {
+    if (type >= kFirstCode && type <= kLastCode) {
+        return kCodeKinds[type - kFirstCode];
+    }
+    if (type >= RTNONE && type <= kLastResultType) {
+        return kResultKinds[type - RTNONE];
     }
     return RbValueKind::Unknown;
 }
 
+} // namespace
+
+RbValueKind rbValueKind(int type) {
+    return kindOf(type);
+}
+
 resbuf* acutNewRb(int type) {
-    auto* rb = new resbuf;
+    // What new and delete do for a resbuf (see resbufalloc.cpp), with the pool's fast path
+    // here rather than behind another call.
+    auto* rb = ::new (lisp::BlockPool<sizeof(resbuf)>::allocate()) resbuf;
     rb->restype = static_cast<short>(type);
     return rb;
 }
@@ -86,7 +118,7 @@ resbuf* acutNewRb(int type) {
 int acutRelRb(resbuf* chain) {
     while (chain) {
         resbuf* next = chain->rbnext;
-        switch (rbValueKind(chain->restype)) {
+        switch (kindOf(chain->restype)) {
         case RbValueKind::Text:
             std::free(chain->resval.rstring);
             break;
@@ -96,7 +128,8 @@ int acutRelRb(resbuf* chain) {
         default:
             break;
         }
-        delete chain;
+        chain->~resbuf();
+        lisp::BlockPool<sizeof(resbuf)>::release(chain);
         chain = next;
     }
     return RTNORM;
@@ -120,7 +153,7 @@ resbuf* acutBuildList(int type, ...) {
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     for (; type != 0; type = va_arg(args, int)) {
-        RbValueKind kind = rbValueKind(type);
+        RbValueKind kind = kindOf(type);
         if (kind == RbValueKind::Unknown || kind == RbValueKind::Binary) {
             acutRelRb(head);
             va_end(args);
@@ -172,7 +205,7 @@ resbuf* acutCopyRb(const resbuf* chain) {
     for (; chain; chain = chain->rbnext) {
         resbuf* rb = acutNewRb(chain->restype);
         rb->resval = chain->resval;
-        switch (rbValueKind(chain->restype)) {
+        switch (kindOf(chain->restype)) {
         case RbValueKind::Text:
             rb->resval.rstring =
                 chain->resval.rstring ? acutNewString(chain->resval.rstring) : nullptr;

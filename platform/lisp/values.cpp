@@ -1,46 +1,113 @@
 #include "lisp/lispvalue.h"
 
+#include "lisp/blockpool.h"
+
 #include <cwctype>
 
 namespace lisp {
 
-// Long lists and deep nests would otherwise be freed by recursion as deep as the data.
-Object::~Object() {
-    std::vector<Value> pending;
-    if (car) {
-        pending.push_back(std::move(car));
-    }
-    if (cdr) {
-        pending.push_back(std::move(cdr));
-    }
-    while (!pending.empty()) {
-        Value v = std::move(pending.back());
-        pending.pop_back();
-        if (v.use_count() == 1) {
-            if (v->car) {
-                pending.push_back(std::move(v->car));
-            }
-            if (v->cdr) {
-                pending.push_back(std::move(v->cdr));
-            }
+namespace {
+
+// Whether dropping the reference frees an object that holds further values: those are
+// taken over by the destructor's own loop rather than freed by recursion.
+[[gnu::always_inline]] inline bool freesChildren(const Value& v) {
+    return v && v.use_count() == 1 && (v->car || v->cdr);
+}
+
+// Long lists and deep nests would otherwise be freed by recursion as deep as the data. Atoms
+// and the values still shared elsewhere are let go at once; only the rest wait their turn.
+__attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
+    // Values wait on a stack of their own, without touching the heap unless deep nesting
+    // of lists inside lists needs more.
+    constexpr size_t kInline = 16;
+    Value waiting[kInline];
+    size_t count = 0;
+    std::vector<Value> more;
+    auto take = [&](Value & v) __attribute__((always_inline)) {
+        if (!freesChildren(v)) {
+            v.reset();
+        } else if (count < kInline) {
+            waiting[count++] = std::move(v);
+        } else {
+            more.push_back(std::move(v));
         }
+    };
+    // The tail waits below the head, so a list's elements are freed before its next cell
+    // is reached, and a flat list never has more than two waiting.
+    take(cdr);
+    take(car);
+    while (count > 0 || !more.empty()) {
+        Value v;
+        if (!more.empty()) {
+            v = std::move(more.back());
+            more.pop_back();
+        } else {
+            v = std::move(waiting[--count]);
+        }
+        take(v->cdr);
+        take(v->car);
     }
 }
 
-Value makeInt(int32_t value) {
-    auto v = std::make_shared<Object>(Type::Int);
+} // namespace
+
+Object::~Object() {
+    if (freesChildren(car) || freesChildren(cdr)) {
+        freeChildren(car, cdr);
+    }
+}
+
+Value newObject(Type type) {
+    return Value(new (BlockPool<sizeof(Object)>::allocate()) Object(type));
+}
+
+void releaseObject(Object* object) noexcept {
+    object->~Object();
+    BlockPool<sizeof(Object)>::release(object);
+}
+
+namespace {
+
+Value newInt(int32_t value) {
+    auto v = newObject(Type::Int);
     v->integer = value;
     return v;
 }
 
+// Integers never change once made and eq compares them by value, so the small ones that
+// programs and look-up tables use all the time are made once and shared.
+constexpr int32_t kFirstSharedInt = -128;
+constexpr int32_t kLastSharedInt = 1023;
+
+const std::vector<Value>& sharedInts() {
+    static const std::vector<Value> ints = [] {
+        std::vector<Value> made;
+        made.reserve(kLastSharedInt - kFirstSharedInt + 1);
+        for (int32_t i = kFirstSharedInt; i <= kLastSharedInt; ++i) {
+            made.push_back(newInt(i));
+        }
+        return made;
+    }();
+    return ints;
+}
+
+} // namespace
+
+Value makeInt(int32_t value) {
+    if (value >= kFirstSharedInt && value <= kLastSharedInt) {
+        return sharedInts()[value - kFirstSharedInt];
+    }
+    return newInt(value);
+}
+
 Value makeReal(double value) {
-    auto v = std::make_shared<Object>(Type::Real);
+    auto v = newObject(Type::Real);
     v->real = value;
     return v;
 }
 
 Value makeStr(std::wstring text) {
-    auto v = std::make_shared<Object>(Type::Str);
+    auto v = newObject(Type::Str);
     v->text = std::move(text);
     return v;
 }
@@ -58,29 +125,30 @@ Value makeSym(const std::wstring& name) {
     if (upper == L"NIL") {
         return nullptr;
     }
-    auto v = std::make_shared<Object>(Type::Sym);
+    auto v = newObject(Type::Sym);
     v->text = std::move(upper);
     return v;
 }
 
 Value cons(Value car, Value cdr) {
-    auto v = std::make_shared<Object>(Type::List);
+    auto v = newObject(Type::List);
     v->car = std::move(car);
     v->cdr = std::move(cdr);
     return v;
 }
 
 Value makeName(Type type, const int64_t name[2]) {
-    auto v = std::make_shared<Object>(type);
+    auto v = newObject(type);
     v->name[0] = name[0];
     v->name[1] = name[1];
     return v;
 }
 
 Value makeSubr(const std::wstring& name, Builtin builtin) {
-    auto v = std::make_shared<Object>(Type::Subr);
+    auto v = newObject(Type::Subr);
     v->text = name;
-    v->builtin = std::move(builtin);
+    v->extras = std::make_unique<Object::Extras>();
+    v->extras->builtin = std::move(builtin);
     return v;
 }
 

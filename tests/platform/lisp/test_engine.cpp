@@ -205,6 +205,17 @@ TEST_F(LispEngine, DeepDataIsRefusedOrFreedWithoutRunningOutOfStack) {
     output();
 }
 
+// Dropping a list frees its own cells, many waiting at once, and leaves alone the parts other
+// values still hold.
+TEST_F(LispEngine, DroppingAListKeepsWhatIsStillShared) {
+    EXPECT_EQ(run(L"(setq kept '(7 (8 . \"eight\") 9) big nil i 0)"
+                  L"(repeat 1000 (setq big (cons (list (cons i (itoa i)) kept (list i)) big)"
+                  L"                   i (1+ i)))"
+                  L"(setq one (nth 500 big) big nil)"
+                  L"(list kept one)"),
+              L"((7 (8 . \"eight\") 9) ((499 . \"499\") (7 (8 . \"eight\") 9) (499)))");
+}
+
 TEST_F(LispEngine, LoadEvaluatesAFileRelativeToTheCurrentDirectory) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("qv-lisp-load-" + std::to_string(getpid()));

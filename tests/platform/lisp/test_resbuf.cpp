@@ -1,6 +1,10 @@
 #include "lisp_fixture.h"
 
+#include "lisp/rbtypes.h"
+
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -90,4 +94,71 @@ TEST(ResultBuffers, ReleasingFreesTextsOfElementsMadeByHand) {
     head->rbnext = acutNewRb(RTSTR); // a text element that never got a text
     EXPECT_EQ(acutRelRb(head), RTNORM);
     EXPECT_EQ(acutRelRb(nullptr), RTNORM);
+}
+
+TEST(ResultBuffers, EveryCodeIsClassifiedByTheRangeItFallsIn) {
+    struct Case {
+        int code;
+        RbValueKind kind;
+    };
+    const Case cases[] = {
+        {-6, RbValueKind::Unknown},       {-5, RbValueKind::Text},
+        {-3, RbValueKind::None},          {-2, RbValueKind::Name},
+        {0, RbValueKind::Text},           {9, RbValueKind::Text},
+        {18, RbValueKind::Unknown},       {37, RbValueKind::Unknown},
+        {38, RbValueKind::Real},          {59, RbValueKind::Real},
+        {79, RbValueKind::Short},         {80, RbValueKind::Unknown},
+        {210, RbValueKind::Point},        {211, RbValueKind::Unknown},
+        {310, RbValueKind::Binary},       {369, RbValueKind::Name},
+        {479, RbValueKind::Text},         {998, RbValueKind::Unknown},
+        {1004, RbValueKind::Binary},      {1013, RbValueKind::Point},
+        {1071, RbValueKind::Long},        {1072, RbValueKind::Unknown},
+        {4999, RbValueKind::Unknown},     {RTNONE, RbValueKind::Unknown},
+        {RTREAL, RbValueKind::Real},      {RTANG, RbValueKind::Real},
+        {RTPICKS, RbValueKind::Name},     {RTLONG, RbValueKind::Long},
+        {5011, RbValueKind::Unknown},     {RTVOID, RbValueKind::None},
+        {RTLB, RbValueKind::None},        {RTNIL, RbValueKind::None},
+        {RTDXF0, RbValueKind::Text},      {RTT, RbValueKind::None},
+        {RTRESBUF, RbValueKind::Unknown}, {RTMODELESS, RbValueKind::Unknown},
+        {5028, RbValueKind::Unknown},     {32767, RbValueKind::Unknown},
+        {-32768, RbValueKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rbValueKind(c.code), c.kind) << c.code;
+    }
+}
+
+// Elements made with new or acutNewRb, on one thread or another, are all released by
+// acutRelRb or delete, many more at a time than a thread keeps for reuse.
+TEST(ResultBuffers, ElementsMadeAnywhereAreReleasedAnywhere) {
+    constexpr int kCount = 20000;
+    auto build = [] {
+        resbuf* head = nullptr;
+        for (int i = 0; i < kCount; ++i) {
+            resbuf* rb = i % 2 ? new resbuf : acutNewRb(RTSTR);
+            if (i % 2) {
+                rb->restype = RTSTR;
+            }
+            rb->resval.rstring = acutNewString(std::to_wstring(i).c_str());
+            rb->rbnext = head;
+            head = rb;
+        }
+        return head;
+    };
+    resbuf* made = nullptr;
+    std::thread maker([&] { made = build(); });
+    maker.join();
+    std::thread releaser([&] { acutRelRb(made); });
+    releaser.join();
+    for (int round = 0; round < 3; ++round) {
+        resbuf* chain = build();
+        EXPECT_STREQ(chain->resval.rstring, std::to_wstring(kCount - 1).c_str());
+        // A fresh element is empty, whatever storage it reuses.
+        resbuf* fresh = new resbuf;
+        EXPECT_EQ(fresh->rbnext, nullptr);
+        EXPECT_EQ(fresh->restype, RTNONE);
+        EXPECT_EQ(fresh->resval.rstring, nullptr);
+        delete fresh;
+        acutRelRb(chain);
+    }
 }
