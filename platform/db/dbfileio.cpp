@@ -369,8 +369,10 @@ void DbInternals::setHeader(AcDbDatabase* db, const DbHeader& h) {
 namespace {
 
 // Reads with the format's reader into the emptied database; a failure empties it again.
+// A drawing read from DXF is imported: it has no drawing file of its own until it is saved.
 template <typename Reader>
-Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reader) {
+Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reader,
+                           bool fileIsItsOwn) {
     if (fileName == nullptr || *fileName == 0) {
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
@@ -388,7 +390,7 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
     if (es != Acad::eOk) {
         DbInternals::clearDatabase(db);
     } else {
-        DbInternals::setFileName(db, path);
+        DbInternals::setFileName(db, fileIsItsOwn ? path : std::wstring());
         db->disableUndoRecording(false);
     }
     acdbHostApplicationServices()->setWorkingDatabase(working);
@@ -398,11 +400,11 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
 } // namespace
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, int, bool, const wchar_t*) {
-    return readInto(this, fileName, dbReadNativeDrawing);
+    return readInto(this, fileName, dbReadNativeDrawing, true);
 }
 
 Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
-    return readInto(this, fileName, dbReadDxfDrawing);
+    return readInto(this, fileName, dbReadDxfDrawing, false);
 }
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {
