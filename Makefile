@@ -1,6 +1,8 @@
 # Entry points for people and CI; everything else is CMake.
 PRESET ?= release
-DEPS := cmake ninja-build g++ make libgtest-dev libgmock-dev libsqlite3-dev python3-ezdxf
+DEPS := cmake ninja-build g++ make libgtest-dev libgmock-dev libsqlite3-dev \
+        libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev \
+        python3-ezdxf
 BIN := build/$(PRESET)/bin
 
 .PHONY: deps configure build demo test sanitize clean

@@ -11,10 +11,6 @@ ACRX_DEFINE_MEMBERS(AcDbArc, AcDbCurve, L"ARC")
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-double normalized(double angle) {
-    angle = std::fmod(angle, kTwoPi);
-    return angle < 0.0 ? angle + kTwoPi : angle;
-}
 } // namespace
 
 const DbFieldTable& AcDbArc::fieldTable() {
@@ -35,8 +31,8 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, do
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius,
                  double startAngle, double endAngle)
-    : m_center(center), m_radius(std::fabs(radius)), m_startAngle(normalized(startAngle)),
-      m_endAngle(normalized(endAngle)),
+    : m_center(center), m_radius(std::fabs(radius)), m_startAngle(acgeNormalizedAngle(startAngle)),
+      m_endAngle(acgeNormalizedAngle(endAngle)),
       m_normal(normal.isZeroLength() ? AcGeVector3d(0, 0, 1) : normal.normal()) {}
 
 AcGeCircArc3d AcDbArc::geometry() const {
@@ -83,7 +79,7 @@ double AcDbArc::startAngle() const {
 }
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle) {
     assertWriteEnabled();
-    m_startAngle = normalized(angle);
+    m_startAngle = acgeNormalizedAngle(angle);
     return Acad::eOk;
 }
 double AcDbArc::endAngle() const {
@@ -92,7 +88,7 @@ double AcDbArc::endAngle() const {
 }
 Acad::ErrorStatus AcDbArc::setEndAngle(double angle) {
     assertWriteEnabled();
-    m_endAngle = normalized(angle);
+    m_endAngle = acgeNormalizedAngle(angle);
     return Acad::eOk;
 }
 AcGeVector3d AcDbArc::normal() const {

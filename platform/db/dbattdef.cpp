@@ -6,22 +6,26 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 ACRX_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF")
 
 namespace {
-constexpr Adesk::Int16 kInvisible = 1;
-constexpr Adesk::Int16 kConstant = 2;
-constexpr Adesk::Int16 kVerifiable = 4;
-constexpr Adesk::Int16 kPreset = 8;
-
-ACHAR* copyOf(const std::wstring& text) {
-    size_t bytes = (text.size() + 1) * sizeof(ACHAR);
-    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
-    std::memcpy(copy, text.c_str(), bytes);
-    return copy;
-}
+using namespace DbAttributeFlags;
 } // namespace
+
+// Tags hold no spaces and are kept in capitals, as the host keeps them.
+bool dbAttributeTag(const ACHAR* tag, std::wstring& kept) {
+    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+        return false;
+    }
+    kept = tag;
+    for (auto& c : kept) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    return true;
+}
 
 const DbFieldTable& AcDbAttributeDefinition::fieldTable() {
     using F = DbFieldTable;
@@ -49,18 +53,15 @@ const ACHAR* AcDbAttributeDefinition::tagConst() const {
 }
 ACHAR* AcDbAttributeDefinition::tag() const {
     assertReadEnabled();
-    return copyOf(m_tag);
+    return dbNewString(m_tag);
 }
-// Tags hold no spaces and are kept in capitals, as the host keeps them.
 Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
-    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+    std::wstring kept;
+    if (!dbAttributeTag(tag, kept)) {
         return Acad::eInvalidInput;
     }
     assertWriteEnabled();
-    m_tag = tag;
-    for (auto& c : m_tag) {
-        c = static_cast<wchar_t>(std::towupper(c));
-    }
+    m_tag = kept;
     return Acad::eOk;
 }
 const ACHAR* AcDbAttributeDefinition::promptConst() const {
@@ -69,7 +70,7 @@ const ACHAR* AcDbAttributeDefinition::promptConst() const {
 }
 ACHAR* AcDbAttributeDefinition::prompt() const {
     assertReadEnabled();
-    return copyOf(m_prompt);
+    return dbNewString(m_prompt);
 }
 Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
     if (prompt == nullptr) {

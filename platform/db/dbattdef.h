@@ -4,6 +4,17 @@
 
 #include "db/dbtext.h"
 
+// The flags of attributes and their definitions (group 70).
+namespace DbAttributeFlags {
+constexpr Adesk::Int16 kInvisible = 1;
+constexpr Adesk::Int16 kConstant = 2;
+constexpr Adesk::Int16 kVerifiable = 4;
+constexpr Adesk::Int16 kPreset = 8;
+} // namespace DbAttributeFlags
+
+// A tag as attributes keep it (capitals); false for an empty tag or one with a space.
+bool dbAttributeTag(const ACHAR* tag, std::wstring& kept);
+
 class AcDbAttributeDefinition : public AcDbText {
 public:
     ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition);

@@ -11,10 +11,7 @@
 ACRX_DEFINE_MEMBERS(AcDbAttribute, AcDbText, L"ATTRIB")
 
 namespace {
-constexpr Adesk::Int16 kInvisible = 1;
-constexpr Adesk::Int16 kConstant = 2;
-constexpr Adesk::Int16 kVerifiable = 4;
-constexpr Adesk::Int16 kPreset = 8;
+using namespace DbAttributeFlags;
 } // namespace
 
 const DbFieldTable& AcDbAttribute::fieldTable() {
@@ -41,20 +38,15 @@ const ACHAR* AcDbAttribute::tagConst() const {
 }
 ACHAR* AcDbAttribute::tag() const {
     assertReadEnabled();
-    size_t bytes = (m_tag.size() + 1) * sizeof(ACHAR);
-    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
-    std::memcpy(copy, m_tag.c_str(), bytes);
-    return copy;
+    return dbNewString(m_tag);
 }
 Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
-    if (tag == nullptr || *tag == 0 || std::wcschr(tag, L' ') != nullptr) {
+    std::wstring kept;
+    if (!dbAttributeTag(tag, kept)) {
         return Acad::eInvalidInput;
     }
     assertWriteEnabled();
-    m_tag = tag;
-    for (auto& c : m_tag) {
-        c = static_cast<wchar_t>(std::towupper(c));
-    }
+    m_tag = kept;
     return Acad::eOk;
 }
 bool AcDbAttribute::isInvisible() const {

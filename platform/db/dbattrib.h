@@ -1,9 +1,7 @@
 // Stands in for the host's attribute: a tagged text owned by a block reference.
 #pragma once
 
-#include "db/dbtext.h"
-
-class AcDbAttributeDefinition;
+#include "db/dbattdef.h"
 
 class AcDbAttribute : public AcDbText {
 public:

@@ -26,6 +26,11 @@ const std::vector<Maker>& makers() {
         maker<AcDbAttributeDefinition>(),
         maker<AcDbAttribute>(),
         maker<AcDbBlockReference>(),
+        maker<AcDbFace>(),
+        maker<AcDb2dPolyline>(),
+        maker<AcDb2dVertex>(),
+        maker<AcDbLeader>(),
+        maker<AcDbSpline>(),
     };
     return table;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -38,6 +40,24 @@ void dbListPrintf(const ACHAR* format, ...) {
     } else {
         std::printf("%ls", text.c_str());
     }
+}
+
+ACHAR* dbNewString(const std::wstring& text) {
+    size_t bytes = (text.size() + 1) * sizeof(ACHAR);
+    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
+    std::memcpy(copy, text.c_str(), bytes);
+    return copy;
+}
+
+bool dbReadCount(AcDbDwgFiler* filer, Adesk::Int32& count) {
+    if (filer->readInt32(&count) != Acad::eOk) {
+        return false;
+    }
+    if (count < 0) {
+        filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+        return false;
+    }
+    return true;
 }
 
 void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind) {

@@ -61,6 +61,17 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 color, bool) {
     return Acad::eOk;
 }
 
+AcCmColor AcDbEntity::color() const {
+    assertReadEnabled();
+    AcCmColor color;
+    color.setColorIndex(m_colorIndex);
+    return color;
+}
+
+Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool doSubents) {
+    return setColorIndex(color.colorIndex(), doSubents);
+}
+
 const ACHAR* AcDbEntity::linetype() const {
     assertReadEnabled();
     return recordName(m_linetypeId, m_nameCache);

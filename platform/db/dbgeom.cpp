@@ -2,11 +2,13 @@
 
 #include "db/dbents.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTwoPi = 6.283185307179586;
 constexpr int kChordsPerUnevenArc = 64;
 
 void addUnique(AcGePoint3dArray& points, const AcGePoint3d& point) {
@@ -94,6 +96,14 @@ bool dbEntityPieces(const AcDbEntity* entity, DbPieces& pieces) {
         pieces = mtext->pieces();
     } else if (auto* reference = AcDbBlockReference::cast(entity)) {
         pieces = reference->pieces();
+    } else if (auto* face = AcDbFace::cast(entity)) {
+        pieces = face->pieces();
+    } else if (auto* legacy = AcDb2dPolyline::cast(entity)) {
+        pieces = legacy->pieces();
+    } else if (auto* leader = AcDbLeader::cast(entity)) {
+        pieces = leader->pieces();
+    } else if (auto* spline = AcDbSpline::cast(entity)) {
+        pieces = spline->pieces();
     } else {
         return false;
     }
@@ -163,6 +173,59 @@ Acad::ErrorStatus dbIntersectWith(const AcDbEntity* self, const DbPieces& own,
         dbIntersectPieces(own, extendThis, theirs, extendOther, points);
     }
     return Acad::eOk;
+}
+
+AcGePoint3d dbPathPoint(const DbPieces& pieces, double param) {
+    size_t index = std::min(pieces.size() - 1, static_cast<size_t>(std::max(0.0, param)));
+    double t = std::clamp(param - static_cast<double>(index), 0.0, 1.0);
+    const DbPiece& piece = pieces[index];
+    return piece.kind == DbPiece::Kind::kLine
+               ? piece.line.evalPoint(t)
+               : piece.arc.evalPoint(piece.arc.startAng() + t * piece.arc.sweep());
+}
+
+bool dbPathParamAtPoint(const DbPieces& pieces, const AcGePoint3d& point, double& param) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const DbPiece& piece = pieces[i];
+        double tolerance = 1e-8 * std::max(1.0, piece.length());
+        if (piece.kind == DbPiece::Kind::kLine) {
+            if (piece.line.closestPointTo(point).distanceTo(point) <= tolerance) {
+                double length = piece.line.length();
+                param = i + (length > 0 ? piece.line.startPoint().distanceTo(point) / length : 0);
+                return true;
+            }
+        } else if (piece.arc.closestPointTo(point).distanceTo(point) <= tolerance) {
+            double angle = piece.arc.angleOf(point);
+            double offset = std::fmod(angle - piece.arc.startAng() + 4 * kTwoPi, kTwoPi);
+            param = i + std::min(1.0, offset / piece.arc.sweep());
+            return true;
+        }
+    }
+    return false;
+}
+
+double dbPathDistAtParam(const DbPieces& pieces, double param) {
+    double dist = 0.0;
+    for (size_t i = 0; i < pieces.size() && i < param; ++i) {
+        dist += pieces[i].length() * std::min(1.0, param - static_cast<double>(i));
+    }
+    return dist;
+}
+
+bool dbPathParamAtDist(const DbPieces& pieces, double dist, double& param) {
+    if (dist < 0.0) {
+        return false;
+    }
+    double walked = 0.0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        double length = pieces[i].length();
+        if (dist <= walked + length * (1 + 1e-12)) {
+            param = i + (length > 0 ? std::min(1.0, (dist - walked) / length) : 0.0);
+            return true;
+        }
+        walked += length;
+    }
+    return false;
 }
 
 AcGePoint3d dbClosestPoint(const DbPieces& pieces, const AcGePoint3d& point) {

@@ -52,5 +52,13 @@ Acad::ErrorStatus dbIntersectWith(const AcDbEntity* self, const DbPieces& own,
 // quadrants, nearest to the pick point, perpendicular and tangent from the last point.
 void dbPieceOsnaps(const DbPieces& pieces, AcDb::OsnapMode mode, const AcGePoint3d& pickPoint,
                    const AcGePoint3d& lastPoint, AcGePoint3dArray& snapPoints);
+// The pieces as one path whose parameter is i at the start of piece i (polylines, leaders):
+// the point at a parameter (within 0 to the number of pieces), the parameter of a point on
+// the path (false off it), the distance along the path at a parameter, and the parameter at
+// a distance (false beyond the end).
+AcGePoint3d dbPathPoint(const DbPieces& pieces, double param);
+bool dbPathParamAtPoint(const DbPieces& pieces, const AcGePoint3d& point, double& param);
+double dbPathDistAtParam(const DbPieces& pieces, double param);
+bool dbPathParamAtDist(const DbPieces& pieces, double dist, double& param);
 // The point of the pieces nearest to the given one (null pieces: the point itself).
 AcGePoint3d dbClosestPoint(const DbPieces& pieces, const AcGePoint3d& point);

@@ -127,3 +127,8 @@ void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
 void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
 // Puts the platform's entity classes into the class dictionary.
 void dbRegisterEntityClasses();
+// A copy of the text that the caller frees with free() (as acutNewString allocates).
+ACHAR* dbNewString(const std::wstring& text);
+// Reads the count that starts a list in a record; a negative count is a damaged record
+// (eDwgObjectImproperlyRead). False when the count is not there or is damaged.
+bool dbReadCount(AcDbDwgFiler* filer, Adesk::Int32& count);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "db/acadstrc.h"
+#include "db/dbcolor.h"
 #include "db/dbextents.h"
 #include "db/dbid.h"
 #include "ge/gearray.h"
@@ -246,6 +247,8 @@ public:
     // 0 BYBLOCK, 1 to 255, 256 BYLAYER.
     Adesk::UInt16 colorIndex() const { return m_colorIndex; }
     Acad::ErrorStatus setColorIndex(Adesk::UInt16 color, bool doSubents = true);
+    AcCmColor color() const;
+    Acad::ErrorStatus setColor(const AcCmColor& color, bool doSubents = true);
     const ACHAR* linetype() const;
     AcDbObjectId linetypeId() const { return m_linetypeId; }
     Acad::ErrorStatus setLinetype(const ACHAR* linetypeName, bool doSubents = true);

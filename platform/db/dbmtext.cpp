@@ -213,10 +213,7 @@ Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double factor) {
 }
 ACHAR* AcDbMText::contents() const {
     assertReadEnabled();
-    size_t bytes = (m_contents.size() + 1) * sizeof(ACHAR);
-    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
-    std::memcpy(copy, m_contents.c_str(), bytes);
-    return copy;
+    return dbNewString(m_contents);
 }
 const ACHAR* AcDbMText::contentsConst() const {
     assertReadEnabled();
@@ -334,21 +331,29 @@ void AcDbMText::extraOsnaps(AcDb::OsnapMode mode, AcGePoint3dArray& points) cons
     }
 }
 
-// Each line is drawn from the left of the box, or centred or right-aligned in it after the
+// Each line starts at the left of the box, or is centred or right-aligned in it after the
 // attachment's column.
-bool AcDbMText::worldDraw(AcGiWorldDraw* mode) {
-    assertReadEnabled();
+std::vector<AcGePoint3d> AcDbMText::lineStarts(const std::vector<std::wstring>& all) const {
     AcGePoint3d top = topLeft();
     AcGeVector3d dir = direction();
     AcGeVector3d up = upAxis();
     double boxWidth = actualWidth();
     int column = (m_attachment - 1) % 3;
-    std::vector<std::wstring> all = lines();
+    std::vector<AcGePoint3d> starts;
     for (size_t i = 0; i < all.size(); ++i) {
         double lineWidth = dbTextWidth(all[i], m_height, 1.0);
-        AcGePoint3d start = top + up * -(m_height + i * lineAdvance()) +
-                            dir * (0.5 * column * (boxWidth - lineWidth));
-        mode->geometry().text(start, m_normal, dir, m_height, 1.0, 0.0, all[i].c_str());
+        starts.push_back(top + up * -(m_height + i * lineAdvance()) +
+                         dir * (0.5 * column * (boxWidth - lineWidth)));
+    }
+    return starts;
+}
+
+bool AcDbMText::worldDraw(AcGiWorldDraw* mode) {
+    assertReadEnabled();
+    std::vector<std::wstring> all = lines();
+    std::vector<AcGePoint3d> starts = lineStarts(all);
+    for (size_t i = 0; i < all.size(); ++i) {
+        mode->geometry().text(starts[i], m_normal, direction(), m_height, 1.0, 0.0, all[i].c_str());
     }
     return true;
 }
@@ -420,20 +425,11 @@ Acad::ErrorStatus AcDbMText::getPlane(AcGePlane& plane, AcDb::Planarity& planari
 // One single-line text per laid-out line, left-justified where the line is drawn.
 Acad::ErrorStatus AcDbMText::explode(AcDbVoidPtrArray& entitySet) const {
     assertReadEnabled();
-    AcGePoint3d top = topLeft();
-    AcGeVector3d dir = direction();
-    AcGeVector3d up = upAxis();
-    double boxWidth = actualWidth();
-    int column = (m_attachment - 1) % 3;
-    AcGeVector3d local = acgePlaneToWorld(m_normal).inverse() * dir;
-    double angle = std::atan2(local.y, local.x);
+    double angle = rotation();
     std::vector<std::wstring> all = lines();
+    std::vector<AcGePoint3d> starts = lineStarts(all);
     for (size_t i = 0; i < all.size(); ++i) {
-        double lineWidth = dbTextWidth(all[i], m_height, 1.0);
-        AcGePoint3d start = top + up * -(m_height + i * lineAdvance()) +
-                            dir * (0.5 * column * (boxWidth - lineWidth));
-        auto* line = new AcDbText(start, all[i].c_str(), m_style, m_height,
-                                  angle < 0 ? angle + 6.283185307179586 : angle);
+        auto* line = new AcDbText(starts[i], all[i].c_str(), m_style, m_height, angle);
         line->setNormal(m_normal);
         if (database() != nullptr) {
             line->setDatabaseDefaults(database());

@@ -68,6 +68,7 @@ private:
     void extraOsnaps(AcDb::OsnapMode mode, AcGePoint3dArray& points) const;
     // The top left corner of the box of the lines.
     AcGePoint3d topLeft() const;
+    std::vector<AcGePoint3d> lineStarts(const std::vector<std::wstring>& lines) const;
     AcGeVector3d upAxis() const;
     double lineAdvance() const;
     static const DbFieldTable& fieldTable();

@@ -693,11 +693,14 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus status) {
         QV_STATUS(eOutOfMemory)
         QV_STATUS(eBufferTooSmall)
         QV_STATUS(eInvalidOpenState)
-        QV_STATUS(eKeyNotFound) QV_STATUS(eDuplicateKey) QV_STATUS(eInvalidIndex) QV_STATUS(
-            eNullObjectId) QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer)
-            QV_STATUS(eNullHandle) QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(
-                eWrongDatabase) QV_STATUS(eNotThatKindOfClass) QV_STATUS(eWrongObjectType)
-                QV_STATUS(eWasErased) QV_STATUS(eWasNotErased) QV_STATUS(eWasOpenForRead) QV_STATUS(
+        QV_STATUS(eKeyNotFound)
+        QV_STATUS(eDuplicateKey)
+        QV_STATUS(eInvalidIndex)
+        QV_STATUS(eNullObjectId)
+        QV_STATUS(eNullObjectPointer) QV_STATUS(eNullEntityPointer) QV_STATUS(eNullHandle)
+            QV_STATUS(eNotInDatabase) QV_STATUS(eAlreadyInDb) QV_STATUS(eWrongDatabase) QV_STATUS(
+                eNotThatKindOfClass) QV_STATUS(eWrongObjectType) QV_STATUS(eWasErased)
+                QV_STATUS(eWasNotErased) QV_STATUS(eWasOpenForRead) QV_STATUS(
                     eWasOpenForWrite) QV_STATUS(eWasOpenForNotify) QV_STATUS(eWasNotOpenForWrite)
                     QV_STATUS(eNotOpenForRead) QV_STATUS(eNotOpenForWrite) QV_STATUS(
                         eAtMaxReaders) QV_STATUS(eWasNotifying) QV_STATUS(eDuplicateRecordName)

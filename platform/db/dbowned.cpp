@@ -110,11 +110,7 @@ Acad::ErrorStatus DbOwnedEntities::dwgOut(const AcDbObject* owner, AcDbDwgFiler*
 
 Acad::ErrorStatus DbOwnedEntities::dwgIn(const AcDbObject* owner, AcDbDwgFiler* filer) {
     Adesk::Int32 count = 0;
-    if (filer->readInt32(&count) != Acad::eOk) {
-        return filer->filerStatus();
-    }
-    if (count < 0) {
-        filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+    if (!dbReadCount(filer, count)) {
         return filer->filerStatus();
     }
     if (filer->filerType() == AcDb::kCopyFiler) {

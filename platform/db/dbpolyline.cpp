@@ -50,18 +50,16 @@ const DbFieldTable& AcDbPolyline::fieldTable() {
         auto* self = static_cast<AcDbPolyline*>(object);
         Adesk::Int32 count = 0;
         bool closed = false;
-        if (filer->readBool(&closed) != Acad::eOk || filer->readInt32(&count) != Acad::eOk) {
-            return filer->filerStatus();
-        }
-        if (count < 0) {
-            filer->setFilerStatus(Acad::eDwgObjectImproperlyRead);
+        if (filer->readBool(&closed) != Acad::eOk || !dbReadCount(filer, count)) {
             return filer->filerStatus();
         }
         std::vector<Vertex> read;
         for (Adesk::Int32 i = 0; i < count; ++i) {
             Vertex v;
-            if (filer->readPoint2d(&v.point) != Acad::eOk || filer->readDouble(&v.bulge) ||
-                filer->readDouble(&v.startWidth) || filer->readDouble(&v.endWidth)) {
+            if (filer->readPoint2d(&v.point) != Acad::eOk ||
+                filer->readDouble(&v.bulge) != Acad::eOk ||
+                filer->readDouble(&v.startWidth) != Acad::eOk ||
+                filer->readDouble(&v.endWidth) != Acad::eOk) {
                 return filer->filerStatus();
             }
             read.push_back(v);
@@ -570,65 +568,24 @@ Acad::ErrorStatus AcDbPolyline::getPointAtParam(double param, AcGePoint3d& point
         point = toWorld(m_vertices[0].point);
         return Acad::eOk;
     }
-    size_t index = std::min(parts.size() - 1, static_cast<size_t>(std::max(0.0, param)));
-    double t = std::clamp(param - static_cast<double>(index), 0.0, 1.0);
-    const DbPiece& piece = parts[index];
-    point = piece.kind == DbPiece::Kind::kLine
-                ? piece.line.evalPoint(t)
-                : piece.arc.evalPoint(piece.arc.startAng() + t * piece.arc.sweep());
+    point = dbPathPoint(parts, param);
     return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPolyline::getParamAtPoint(const AcGePoint3d& point, double& param) const {
     assertReadEnabled();
-    std::vector<DbPiece> parts = pieces();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const DbPiece& piece = parts[i];
-        double tolerance = 1e-8 * std::max(1.0, piece.length());
-        if (piece.kind == DbPiece::Kind::kLine) {
-            if (piece.line.closestPointTo(point).distanceTo(point) <= tolerance) {
-                double length = piece.line.length();
-                param = i + (length > 0 ? piece.line.startPoint().distanceTo(point) / length : 0);
-                return Acad::eOk;
-            }
-        } else if (piece.arc.closestPointTo(point).distanceTo(point) <= tolerance) {
-            double angle = piece.arc.angleOf(point);
-            double offset =
-                std::fmod(angle - piece.arc.startAng() + 4 * 6.283185307179586, 6.283185307179586);
-            param = i + std::min(1.0, offset / piece.arc.sweep());
-            return Acad::eOk;
-        }
-    }
-    return Acad::eInvalidInput;
+    return dbPathParamAtPoint(pieces(), point, param) ? Acad::eOk : Acad::eInvalidInput;
 }
 Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const {
     AcGePoint3d point;
     Acad::ErrorStatus es = getPointAtParam(param, point);
-    if (es != Acad::eOk) {
-        return es;
+    if (es == Acad::eOk) {
+        dist = dbPathDistAtParam(pieces(), param);
     }
-    std::vector<DbPiece> parts = pieces();
-    dist = 0.0;
-    for (size_t i = 0; i < parts.size() && i < param; ++i) {
-        dist += parts[i].length() * std::min(1.0, param - static_cast<double>(i));
-    }
-    return Acad::eOk;
+    return es;
 }
 Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const {
     assertReadEnabled();
-    std::vector<DbPiece> parts = pieces();
-    if (dist < 0.0) {
-        return Acad::eInvalidInput;
-    }
-    double walked = 0.0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        double length = parts[i].length();
-        if (dist <= walked + length * (1 + 1e-12)) {
-            param = i + (length > 0 ? std::min(1.0, (dist - walked) / length) : 0.0);
-            return Acad::eOk;
-        }
-        walked += length;
-    }
-    return Acad::eInvalidInput;
+    return dbPathParamAtDist(pieces(), dist, param) ? Acad::eOk : Acad::eInvalidInput;
 }
 Acad::ErrorStatus AcDbPolyline::getDistAtPoint(const AcGePoint3d& point, double& dist) const {
     double param = 0.0;

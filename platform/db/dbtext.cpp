@@ -82,10 +82,7 @@ const ACHAR* AcDbText::textStringConst() const {
 }
 ACHAR* AcDbText::textString() const {
     assertReadEnabled();
-    size_t bytes = (m_text.size() + 1) * sizeof(ACHAR);
-    auto* copy = static_cast<ACHAR*>(std::malloc(bytes));
-    std::memcpy(copy, m_text.c_str(), bytes);
-    return copy;
+    return dbNewString(m_text);
 }
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
     if (text == nullptr) {

@@ -7,12 +7,12 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-double normalizedAngle(double angle) {
+} // namespace
+
+double acgeNormalizedAngle(double angle) {
     angle = std::fmod(angle, kTwoPi);
     return angle < 0.0 ? angle + kTwoPi : angle;
 }
-
-} // namespace
 
 AcGeVector3d acgeOcsXAxis(const AcGeVector3d& normal) {
     AcGeVector3d n = normal.normal();
@@ -49,12 +49,12 @@ AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& center, const AcGeVector3d& norm
     m_refVec = ref.isZeroLength() ? acgeOcsXAxis(m_normal) : ref.normal();
     double sweep = endAngle - startAngle;
     if (sweep >= kTwoPi - 1e-12) {
-        m_startAngle = normalizedAngle(startAngle);
+        m_startAngle = acgeNormalizedAngle(startAngle);
         m_endAngle = m_startAngle + kTwoPi;
         return;
     }
-    m_startAngle = normalizedAngle(startAngle);
-    sweep = normalizedAngle(sweep);
+    m_startAngle = acgeNormalizedAngle(startAngle);
+    sweep = acgeNormalizedAngle(sweep);
     m_endAngle = m_startAngle + (sweep == 0.0 ? kTwoPi : sweep);
 }
 
@@ -76,7 +76,7 @@ AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& start, const AcGePoint3d& middle
     m_radius = toCenter.length();
     m_refVec = acgeOcsXAxis(m_normal);
     m_startAngle = angleOf(start);
-    double sweep = normalizedAngle(angleOf(end) - m_startAngle);
+    double sweep = acgeNormalizedAngle(angleOf(end) - m_startAngle);
     m_endAngle = m_startAngle + (sweep == 0.0 ? kTwoPi : sweep);
 }
 
@@ -102,7 +102,7 @@ double AcGeCircArc3d::angleOf(const AcGePoint3d& point) const {
     if (x == 0.0 && y == 0.0) {
         return 0.0;
     }
-    return normalizedAngle(std::atan2(y, x));
+    return acgeNormalizedAngle(std::atan2(y, x));
 }
 
 bool AcGeCircArc3d::isInAngleRange(double angle, const AcGeTol& tol) const {
@@ -110,7 +110,7 @@ bool AcGeCircArc3d::isInAngleRange(double angle, const AcGeTol& tol) const {
         return true;
     }
     double slack = m_radius > 0.0 ? tol.equalPoint() / m_radius : 0.0;
-    double offset = normalizedAngle(angle - m_startAngle);
+    double offset = acgeNormalizedAngle(angle - m_startAngle);
     // Just below the start counts as the start.
     if (offset > kTwoPi - slack) {
         return true;

@@ -11,6 +11,8 @@
 // arbitrary-axis rule), and the matrix from that system to world coordinates.
 AcGeVector3d acgeOcsXAxis(const AcGeVector3d& normal);
 AcGeMatrix3d acgePlaneToWorld(const AcGeVector3d& normal);
+// The angle brought into [0, 2 pi).
+double acgeNormalizedAngle(double angle);
 
 class AcGeCircArc3d {
 public:

@@ -1,6 +1,7 @@
 #include "gi/girecorder.h"
 
 #include "db/dbmain.h"
+#include "ge/gecircarc3d.h"
 
 #include <cmath>
 
@@ -9,19 +10,10 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMaxNesting = 32; // a block that holds itself ends here instead of overflowing
 
-// A unit vector in the plane of normal, used when a caller gives a zero start vector.
+// A unit vector in the plane of normal, used when a caller gives a zero start vector: the
+// host's arbitrary-axis rule, so arcs start where other CAD software expects.
 AcGeVector3d inPlaneAxis(const AcGeVector3d& normal) {
-    AcGeVector3d n = normal.normal();
-    if (n.isZeroLength()) {
-        return {1, 0, 0};
-    }
-    // The host's arbitrary-axis rule, so arcs start where other CAD software expects.
-    constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
-    AcGeVector3d axis =
-        (std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit)
-            ? AcGeVector3d(0, 1, 0).crossProduct(n)
-            : AcGeVector3d(0, 0, 1).crossProduct(n);
-    return axis.normal();
+    return acgeOcsXAxis(normal);
 }
 
 // Points of the arc from start turning sweep about normal, chords within tolerance.

@@ -1,5 +1,6 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
+#include "db/dbgeom.h"
 #include "db/dbsymtb.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,18 @@ TEST(EntitySnaps, ArcAnswersEachModeWithItsPoints) {
     }
 }
 
+TEST(EntityColour, SetThroughAColourValue) {
+    AcDbLine axis({0, 0, 0}, {1, 0, 0});
+    AcCmColor red;
+    ASSERT_TRUE(red.setColorIndex(1));
+    EXPECT_EQ(axis.setColor(red, true), Acad::eOk);
+    EXPECT_EQ(axis.colorIndex(), 1);
+    EXPECT_TRUE(axis.color().isByACI());
+    AcCmColor bad;
+    EXPECT_FALSE(bad.setColorIndex(300));
+    EXPECT_TRUE(bad.isByLayer());
+}
+
 TEST(EntityGrips, LineMiddleGripMovesTheWholeLine) {
     AcDbLine line({0, 0, 0}, {2, 0, 0});
     AcGePoint3dArray grips;
@@ -554,6 +567,10 @@ TEST_F(BlockFixture, AttributesAreOwnedPlacedAndMoveWithTheReference) {
         ASSERT_EQ(attribute.openStatus(), Acad::eOk);
         EXPECT_EQ(attribute->ownerId(), referenceId);
         EXPECT_STREQ(attribute->tagConst(), L"ROOM");
+        EXPECT_EQ(attribute->upgradeOpen(), Acad::eOk);
+        EXPECT_EQ(attribute->setTag(L"room no"), Acad::eInvalidInput);
+        EXPECT_EQ(attribute->setTag(L"room"), Acad::eOk);
+        EXPECT_STREQ(attribute->tagConst(), L"ROOM");
         // (0,-2) scaled by 2 and turned a quarter: (104, 0).
         EXPECT_TRUE(near(attribute->position(), {104, 0, 0}));
         EXPECT_DOUBLE_EQ(attribute->height(), 1);
@@ -630,6 +647,212 @@ TEST(EntityUndo, AWriteOpenKeepsTheFieldsAndUndoRestoresThem) {
         db.undo();
     }
     EXPECT_TRUE(id.isErased());
+}
+
+TEST(EntityLegacyPolyline, VerticesAreOwnedEntitiesOpenedByTheirIds) {
+    AcDbDatabase db;
+    AcGePoint3dArray corners;
+    for (AcGePoint3d p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0),
+                          AcGePoint3d(0, 10, 0)}) {
+        corners.append(p);
+    }
+    auto* outline = new AcDb2dPolyline(AcDb::k2dSimplePoly, corners, 0.0, false);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, outline);
+    space->close();
+    // A vertex appended once the polyline is in the drawing goes in at once.
+    AcDbObjectId lastId;
+    auto* last = new AcDb2dVertex({0, 5, 0});
+    ASSERT_EQ(outline->appendVertex(lastId, last), Acad::eOk);
+    EXPECT_FALSE(lastId.isNull());
+    EXPECT_TRUE(last->isWriteEnabled());
+    last->close();
+    outline->close();
+
+    AcDbObjectPointer<AcDb2dPolyline> open(id, AcDb::kForRead);
+    std::unique_ptr<AcDbObjectIterator> it(open->vertexIterator());
+    std::vector<AcGePoint3d> seen;
+    for (it->start(); !it->done(); it->step()) {
+        AcDbObjectPointer<AcDb2dVertex> vertex(it->objectId(), AcDb::kForRead);
+        ASSERT_EQ(vertex.openStatus(), Acad::eOk);
+        EXPECT_EQ(vertex->ownerId(), id);
+        seen.push_back(vertex->position());
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(near(seen[4], {0, 5, 0}));
+    double area = 0;
+    open->getArea(area);
+    EXPECT_DOUBLE_EQ(area, 100); // taken as closed for the area, as the host does
+    AcDbLine across({-1, 2, 0}, {11, 2, 0});
+    AcGePoint3dArray points;
+    open->intersectWith(&across, AcDb::kOnBothOperands, points);
+    // The open outline has no closing edge from (0,5) down to (0,0): only x = 10 is crossed.
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_TRUE(near(points[0], {10, 2, 0}));
+    open.close();
+
+    AcDbObjectPointer<AcDb2dPolyline> moving(id, AcDb::kForWrite);
+    moving->transformBy(AcGeMatrix3d::translation({1, 2, 0}));
+    moving.close();
+    AcDbObjectPointer<AcDb2dVertex> first;
+    {
+        AcDbObjectPointer<AcDb2dPolyline> again(id, AcDb::kForRead);
+        std::unique_ptr<AcDbObjectIterator> walk(again->vertexIterator());
+        walk->start();
+        first.open(walk->objectId(), AcDb::kForRead);
+    }
+    EXPECT_TRUE(near(first->position(), {1, 2, 0}));
+}
+
+TEST(EntityFace, TriangleRepeatsItsLastCornerAndDrawsOnlyVisibleEdges) {
+    AcDbFace face({0, 0, 0}, {4, 0, 0}, {0, 3, 0}, true, false, true, true);
+    AcGePoint3d fourth;
+    face.getVertexAt(3, fourth);
+    EXPECT_TRUE(near(fourth, {0, 3, 0}));
+    EXPECT_EQ(face.pieces().size(), 3u);
+    AcGePoint3dArray mids;
+    AcDbIntArray ids;
+    face.getOsnapPoints(AcDb::kOsModeMid, 0, {}, {}, AcGeMatrix3d(), mids, ids);
+    EXPECT_EQ(mids.length(), 3);
+    EXPECT_TRUE(face.isPlanar());
+}
+
+TEST(EntityLeader, ReadsBackThroughItsOwnDwgFieldsAndMeasuresAlongItsPath) {
+    AcDbLeader leader;
+    leader.appendVertex({0, 0, 0});
+    leader.appendVertex({3, 4, 0});
+    leader.appendVertex({8, 4, 0});
+    MemoryDwgFiler filer;
+    ASSERT_EQ(leader.dwgOutFields(&filer), Acad::eOk);
+    filer.rewind();
+    AcDbLeader copy;
+    ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+    ASSERT_EQ(copy.numVertices(), 3);
+    EXPECT_TRUE(near(copy.vertexAt(2), {8, 4, 0}));
+    double dist = 0;
+    copy.getDistAtParam(1.5, dist);
+    EXPECT_DOUBLE_EQ(dist, 7.5);
+    AcGePoint3d p;
+    copy.getPointAtDist(6, p);
+    EXPECT_TRUE(near(p, {4, 4, 0}));
+    AcDbVoidPtrArray parts;
+    copy.explode(parts);
+    EXPECT_EQ(parts.length(), 2);
+    for (int i = 0; i < parts.length(); ++i) {
+        delete static_cast<AcDbEntity*>(parts[i]);
+    }
+    // A record that breaks off is an error, and the leader keeps its vertices.
+    MemoryDwgFiler broken;
+    broken.writeInt32(0); // no extended data
+    broken.rewind();
+    EXPECT_NE(copy.dwgInFields(&broken), Acad::eOk);
+    EXPECT_EQ(copy.numVertices(), 3);
+}
+
+struct SplineLengthCase {
+    const char* name;
+    std::function<AcDbSpline*()> make;
+    double length;
+    double tolerance;
+};
+
+class SplineLengths : public ::testing::TestWithParam<SplineLengthCase> {};
+
+TEST_P(SplineLengths, MatchTheAnalyticValueAndPointsAtDistancesLieAlongIt) {
+    std::unique_ptr<AcDbSpline> spline(GetParam().make());
+    EXPECT_NEAR(spline->length(), GetParam().length, GetParam().tolerance);
+    double end = 0, dist = 0, param = 0;
+    ASSERT_EQ(spline->getEndParam(end), Acad::eOk);
+    ASSERT_EQ(spline->getDistAtParam(end, dist), Acad::eOk);
+    EXPECT_NEAR(dist, GetParam().length, GetParam().tolerance);
+    // Half way by distance, and back.
+    AcGePoint3d half;
+    ASSERT_EQ(spline->getPointAtDist(0.5 * GetParam().length, half), Acad::eOk);
+    ASSERT_EQ(spline->getDistAtPoint(half, dist), Acad::eOk);
+    EXPECT_NEAR(dist, 0.5 * GetParam().length, GetParam().tolerance);
+    EXPECT_EQ(spline->getParamAtDist(2 * GetParam().length, param), Acad::eInvalidInput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analytic, SplineLengths,
+    ::testing::Values(SplineLengthCase{"CollinearFitPointsAreALine",
+                                       [] {
+                                           AcGePoint3dArray fit;
+                                           for (double x : {0.0, 1.0, 3.0, 6.0}) {
+                                               fit.append({x, 0, 0});
+                                           }
+                                           return new AcDbSpline(fit);
+                                       },
+                                       6.0, 1e-9},
+                      SplineLengthCase{"QuarterCircleThroughManyPoints",
+                                       [] {
+                                           AcGePoint3dArray fit;
+                                           for (int i = 0; i <= 16; ++i) {
+                                               double a = kPi / 2 * i / 16;
+                                               fit.append({10 * std::cos(a), 10 * std::sin(a), 0});
+                                           }
+                                           return new AcDbSpline(fit, AcGeVector3d(0, 1, 0),
+                                                                 AcGeVector3d(-1, 0, 0));
+                                       },
+                                       5 * kPi, 1e-4},
+                      SplineLengthCase{"DegreeOneControlPolygon",
+                                       [] {
+                                           AcGePoint3dArray control;
+                                           control.append({0, 0, 0});
+                                           control.append({3, 4, 0});
+                                           control.append({3, 10, 0});
+                                           AcGeDoubleArray knots, weights;
+                                           for (double k : {0.0, 0.0, 1.0, 2.0, 2.0}) {
+                                               knots.append(k);
+                                           }
+                                           return new AcDbSpline(1, false, false, false, control,
+                                                                 knots, weights);
+                                       },
+                                       11.0, 1e-9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntitySpline, PassesThroughItsFitPointsAndIntersectsALine) {
+    AcGePoint3dArray fit;
+    fit.append({0, 0, 0});
+    fit.append({4, 4, 0});
+    fit.append({8, 0, 0});
+    AcDbSpline spline(fit);
+    // Cubic even through three points, so other readers get enough control points.
+    EXPECT_EQ(spline.degree(), 3);
+    EXPECT_GE(spline.numControlPoints(), 4);
+    for (int i = 0; i < fit.length(); ++i) {
+        double param = 0;
+        EXPECT_EQ(spline.getParamAtPoint(fit[i], param), Acad::eOk);
+    }
+    AcGePoint3d start, end;
+    spline.getStartPoint(start);
+    spline.getEndPoint(end);
+    EXPECT_TRUE(near(start, {0, 0, 0}));
+    EXPECT_TRUE(near(end, {8, 0, 0}));
+    AcDbLine across({4, -1, 0}, {4, 10, 0});
+    AcGePoint3dArray points;
+    ASSERT_EQ(across.intersectWith(&spline, AcDb::kOnBothOperands, points), Acad::eOk);
+    ASSERT_EQ(points.length(), 1);
+    EXPECT_NEAR(points[0].y, 4, 1e-3); // on the chords of the drawn curve
+    spline.transformBy(AcGeMatrix3d::translation({0, 0, 5}));
+    AcGePoint3d moved;
+    spline.getFitPointAt(1, moved);
+    EXPECT_TRUE(near(moved, {4, 4, 5}));
+    spline.getStartPoint(start);
+    EXPECT_TRUE(near(start, {0, 0, 5}));
+}
+
+TEST(EntitySpline, TooFewPointsGiveNoCurveAndNoCrash) {
+    AcGePoint3dArray fit;
+    fit.append({1, 1, 0});
+    AcDbSpline spline(fit);
+    double param = 0;
+    EXPECT_EQ(spline.getEndParam(param), Acad::eNotApplicable);
+    EXPECT_DOUBLE_EQ(spline.length(), 0);
+    AcDbExtents box;
+    EXPECT_EQ(spline.getGeomExtents(box), Acad::eNotApplicable);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ge/gearray.h"
+#include "ge/gecircarc3d.h"
 #include "ge/gelinear3d.h"
 #include "ge/gelineseg2d.h"
 #include "ge/gemat3d.h"
@@ -142,3 +143,42 @@ TEST(Arrays, BehaveLikeHostArrays) {
 }
 
 } // namespace
+
+TEST(GeCircArc3d, ArcThroughThreePointsAndItsAngleRange) {
+    AcGeCircArc3d arc(AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0), AcGePoint3d(-1, 0, 0));
+    ASSERT_TRUE(arc.isValid());
+    EXPECT_TRUE(arc.center().isEqualTo({0, 0, 0}, AcGeTol()));
+    EXPECT_NEAR(arc.radius(), 1, 1e-12);
+    EXPECT_NEAR(arc.sweep(), M_PI, 1e-12);
+    EXPECT_TRUE(arc.isInAngleRange(M_PI / 2));
+    EXPECT_FALSE(arc.isInAngleRange(3 * M_PI / 2));
+    // Collinear points make no arc.
+    AcGeCircArc3d none(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 2, 0));
+    EXPECT_FALSE(none.isValid());
+}
+
+TEST(GeCircArc3d, CirclesInCrossingPlanesMeetWhereBothPass) {
+    // The unit circle in XY and the unit circle in XZ share (1,0,0) and (-1,0,0).
+    AcGeCircArc3d flat(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1);
+    AcGeCircArc3d upright(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), 1);
+    AcGePoint3d points[2];
+    ASSERT_EQ(flat.intersectWith(upright, points), 2);
+    EXPECT_NEAR(std::fabs(points[0].x), 1, 1e-9);
+    EXPECT_NEAR(std::fabs(points[1].x), 1, 1e-9);
+    // A segment that stops short meets nothing unless the circle's line is extended.
+    AcGeLineSeg3d shortSegment(AcGePoint3d(-0.5, 0, 0), AcGePoint3d(0.5, 0, 0));
+    EXPECT_EQ(flat.intersectWith(shortSegment, points), 0);
+    AcGeLine3d line(AcGePoint3d(-0.5, 0, 0), AcGePoint3d(0.5, 0, 0));
+    EXPECT_EQ(flat.intersectWith(line, points), 2);
+}
+
+TEST(GeCircArc3d, PlaneCoordinatesFollowTheArbitraryAxisRule) {
+    // Normal +Z: the plane's axes are the world's.
+    EXPECT_TRUE(acgeOcsXAxis({0, 0, 1}).isEqualTo({1, 0, 0}));
+    // Normal -Z: x turns to -X so the system stays right-handed.
+    EXPECT_TRUE(acgeOcsXAxis({0, 0, -1}).isEqualTo({-1, 0, 0}));
+    AcGeMatrix3d toWorld = acgePlaneToWorld({1, 0, 0});
+    AcGeVector3d z = toWorld * AcGeVector3d(0, 0, 1);
+    EXPECT_TRUE(z.isEqualTo({1, 0, 0}));
+    EXPECT_NEAR(acgeNormalizedAngle(-M_PI / 2), 3 * M_PI / 2, 1e-12);
+}
