@@ -1,6 +1,7 @@
 // DXF drawing files: ASCII, in the 2000 layout (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES,
 // OBJECTS). Entities write and read their own data through dxfOutFields / dxfInFields; the
 // drawing writer adds what stands around each (kind, handle, owner, extended data).
+#include "db/db2dpoly.h"
 #include "db/dbattrib.h"
 #include "db/dbblockref.h"
 #include "db/dbdrawingfile.h"
@@ -389,20 +390,30 @@ void DxfDrawingWriter::writeEntity(DxfTextWriter& w, const AcDbEntity* entity) {
     entity->dxfOut(&w);
     w.setPlanarPoints(false);
     writeXData(w, entity);
-    // A block reference's attributes follow it, closed by a SEQEND.
-    if (auto* reference = AcDbBlockReference::cast(entity)) {
-        bool any = false;
-        reference->forEachAttribute([&](const AcDbEntity* attribute) {
-            writeEntity(w, attribute);
+    // A block reference's attributes and a 2D polyline's vertices follow it, closed by a
+    // SEQEND (always after a polyline, after a reference only when it has attributes).
+    auto* reference = AcDbBlockReference::cast(entity);
+    auto* polyline = AcDb2dPolyline::cast(entity);
+    AcDbObjectIterator* owned = reference  ? reference->attributeIterator()
+                                : polyline ? polyline->vertexIterator()
+                                           : nullptr;
+    if (owned == nullptr) {
+        return;
+    }
+    bool any = false;
+    for (owned->start(); !owned->done(); owned->step()) {
+        if (auto* part = AcDbEntity::cast(DbInternals::peek(owned->objectId()))) {
+            writeEntity(w, part);
             any = true;
-        });
-        if (any) {
-            w.raw(0, "SEQEND");
-            w.raw(5, newHandle());
-            w.raw(330, handleOf(entity->objectId()));
-            w.raw(100, "AcDbEntity");
-            w.text(8, entity->layer());
         }
+    }
+    delete owned;
+    if (any || polyline != nullptr) {
+        w.raw(0, "SEQEND");
+        w.raw(5, newHandle());
+        w.raw(330, handleOf(entity->objectId()));
+        w.raw(100, "AcDbEntity");
+        w.text(8, entity->layer());
     }
 }
 
@@ -1155,11 +1166,17 @@ Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObje
     }
     AcDbObjectId id;
     auto* attribute = AcDbAttribute::cast(entity);
-    if (!owner.isNull() && attribute != nullptr) {
-        auto* reference = AcDbBlockReference::cast(DbInternals::peek(owner));
+    auto* vertex = AcDb2dVertex::cast(entity);
+    auto* reference = AcDbBlockReference::cast(DbInternals::peek(owner));
+    auto* polyline = AcDb2dPolyline::cast(DbInternals::peek(owner));
+    if (attribute != nullptr && reference != nullptr) {
         DbInternals::open(reference, AcDb::kForWrite);
         es = reference->appendAttribute(id, attribute);
         reference->close();
+    } else if (vertex != nullptr && polyline != nullptr) {
+        DbInternals::open(polyline, AcDb::kForWrite);
+        es = polyline->appendVertex(id, vertex);
+        polyline->close();
     } else if (!owner.isNull()) {
         es = Acad::eWrongObjectType;
     } else {
@@ -1181,23 +1198,29 @@ Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObje
 }
 
 Acad::ErrorStatus DxfDrawingReader::readInSequence(const DxfObject& object, AcDbObjectId blockId,
-                                                   AcDbObjectId& lastReference) {
+                                                   AcDbObjectId& lastOwner) {
     const std::wstring& kind = kindOfObject(object);
     if (kind == L"SEQEND") {
-        lastReference.setNull();
+        lastOwner.setNull();
         return Acad::eOk;
     }
-    if (kind == L"ATTRIB") {
-        if (lastReference.isNull()) {
+    if (kind == L"ATTRIB" || kind == L"VERTEX") {
+        bool fits = kind == L"ATTRIB"
+                        ? AcDbBlockReference::cast(DbInternals::peek(lastOwner)) != nullptr
+                        : AcDb2dPolyline::cast(DbInternals::peek(lastOwner)) != nullptr;
+        if (!fits) {
             return fail(m_tokens[object.first].line,
-                        L"the ATTRIB stands after no INSERT with attributes");
+                        L"the " + kind + L" stands after no " +
+                            (kind == L"ATTRIB" ? L"INSERT" : L"POLYLINE") + L" it belongs to");
         }
         AcDbObjectId read;
-        return readEntity(object, blockId, read, lastReference);
+        return readEntity(object, blockId, read, lastOwner);
     }
     AcDbObjectId read;
     Acad::ErrorStatus es = readEntity(object, blockId, read);
-    lastReference = AcDbBlockReference::cast(DbInternals::peek(read)) ? read : AcDbObjectId();
+    AcDbObject* made = DbInternals::peek(read);
+    bool owns = AcDbBlockReference::cast(made) != nullptr || AcDb2dPolyline::cast(made) != nullptr;
+    lastOwner = owns ? read : AcDbObjectId();
     return es;
 }
 
