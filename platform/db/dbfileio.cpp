@@ -181,11 +181,18 @@ Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, std::string& bytes) 
         std::fclose(file);
         return dbFileFailure(Acad::eFileAccessErr, path + L": is a folder, not a drawing file");
     }
-    bytes.clear();
+    // Read in one piece at the size the file has, and in chunks past it (a file that grows).
+    struct stat info {};
+    size_t expected = ::fstat(::fileno(file), &info) == 0 && info.st_size > 0
+                          ? static_cast<size_t>(info.st_size)
+                          : 0;
+    bytes.assign(expected, '\0');
+    size_t got = expected > 0 ? std::fread(bytes.data(), 1, expected, file) : 0;
+    bytes.resize(got);
     char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    while (got == expected && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, got);
+        expected = got;
     }
     bool failed = std::ferror(file) != 0;
     int error = errno;
