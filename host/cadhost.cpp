@@ -27,7 +27,17 @@ const char* const kUsage =
     "  -l FILE     load (evaluate) a LISP file\n"
     "  -e EXPR     evaluate a LISP expression and print its value as LISP prints it\n"
     "  -i          an interactive LISP prompt after the other options, when standard\n"
-    "              input is a terminal\n"
+    "              input is a terminal; requests for points and other input read\n"
+    "              the terminal too, one event a line (see --input)\n"
+    "  --input FILE\n"
+    "              feed the input queue from FILE, one event a line, before anything\n"
+    "              runs: \"x,y\" or \"x,y,z\" a picked point, \"@dx,dy\" a point\n"
+    "              relative to the last one, \"move x,y\" a cursor move (seen by\n"
+    "              drags), an empty line Enter, \"ESC\" Esc, anything else the text\n"
+    "              typed (a keyword, a number, a string). When the queue runs out a\n"
+    "              request answers as Esc would\n"
+    "  --svg FILE  after everything else, draw the current drawing's model space as\n"
+    "              an SVG picture in FILE\n"
     "  -o FILE     when everything has run, save the current drawing as FILE (a drawing\n"
     "              file of this host; DXF when FILE ends in .dxf); it then takes that name\n"
     "  --save      when everything has run, save each drawing to its own file (a drawing\n"
@@ -51,6 +61,8 @@ struct Options {
     std::vector<HostSession::Step> steps;
     std::vector<std::string> drawings;
     std::vector<std::string> newProjects;
+    std::vector<std::string> inputFiles;
+    std::string svgFile;
     std::string saveAs;
     std::string dxfOut;
     bool saveAll = false;
@@ -95,6 +107,16 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
                 return false;
             }
             options.newProjects.push_back(argv[++i]);
+        } else if (arg == "--input" || arg == "--svg") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            if (arg == "--input") {
+                options.inputFiles.push_back(argv[++i]);
+            } else {
+                options.svgFile = argv[++i];
+            }
         } else if (arg == "-o" || arg == "--dxf") {
             if (i + 1 >= argc) {
                 std::cerr << "cadhost: " << arg << " needs a file\n";
@@ -136,11 +158,18 @@ int main(int argc, char** argv) {
 
     HostSession session;
     ok = session.start() && ok;
+    for (const auto& file : options.inputFiles) {
+        ok = session.feedInput(file) && ok;
+    }
+    bool terminal = options.interactive && isatty(STDIN_FILENO);
+    if (terminal) {
+        session.readInputFrom(std::cin);
+    }
     ok = session.openDrawings(options.drawings) && ok;
     for (const auto& step : options.steps) {
         ok = session.run(step) && ok;
     }
-    if (options.interactive && isatty(STDIN_FILENO)) {
+    if (terminal) {
         session.interactive(std::cin);
     }
     if (options.saveAll) {
@@ -151,6 +180,9 @@ int main(int argc, char** argv) {
     }
     if (!options.dxfOut.empty()) {
         ok = session.exportCurrentDxf(options.dxfOut) && ok;
+    }
+    if (!options.svgFile.empty()) {
+        ok = session.writeSvg(options.svgFile) && ok;
     }
     session.stop();
     return ok ? 0 : 1;

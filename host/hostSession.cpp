@@ -3,7 +3,10 @@
 #include "apps/acdocman.h"
 #include "db/dbdrawingfile.h"
 #include "ed/aced.h"
+#include "ed/edinput.h"
 #include "ed/transcript.h"
+#include "gi/gisvg.h"
+#include "host/fileCommands.h"
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
@@ -36,6 +39,7 @@ HostSession::~HostSession() {
 bool HostSession::start() {
     HostTranscript::instance().setEcho(echo);
     m_started = true;
+    defineFileCommands();
     if (!acrxLoadModule(kHvacModule, false, false)) {
         acutPrintf(L"\nCannot load the module %ls.", kHvacModule);
         return false;
@@ -176,6 +180,40 @@ void HostSession::interactive(std::istream& in) {
     std::fputs("\n", stdout);
 }
 
+bool HostSession::feedInput(const std::string& path) {
+    std::wstring error;
+    if (!EdInputQueue::instance().loadFile(path, error)) {
+        startLine();
+        acutPrintf(L"Cannot read the input: %ls\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void HostSession::readInputFrom(std::istream& in) {
+    EdInputQueue::instance().setLineSource([&in](std::wstring& line) {
+        std::string bytes;
+        if (!std::getline(in, bytes)) {
+            return false;
+        }
+        line = qvfmt::widen(bytes);
+        return true;
+    });
+}
+
+bool HostSession::writeSvg(const std::string& path) {
+    startLine();
+    AcApDocument* document = acDocManagerPtr()->curDocument();
+    std::wstring error;
+    if (document == nullptr || !giSaveModelSpaceSvg(document->database(), path, error)) {
+        acutPrintf(L"Cannot draw the picture: %ls\n",
+                   document == nullptr ? L"there is no drawing" : error.c_str());
+        return false;
+    }
+    acutPrintf(L"Wrote the picture %ls\n", qvfmt::widen(path).c_str());
+    return true;
+}
+
 void HostSession::stop() {
     if (!m_started) {
         return;
@@ -187,4 +225,5 @@ void HostSession::stop() {
     acrxUnloadAllModules();
     startLine();
     HostTranscript::instance().setEcho(nullptr);
+    EdInputQueue::instance().setLineSource(nullptr);
 }

@@ -34,6 +34,12 @@ public:
     // False when the step ended in a LISP error.
     bool run(const Step& step);
     void interactive(std::istream& in);
+    // Puts every line of the file into the input queue; false when it cannot be read.
+    bool feedInput(const std::string& path);
+    // Input requests that find the queue empty read a line of in.
+    void readInputFrom(std::istream& in);
+    // Draws the current drawing's model space as SVG; false when it cannot be written.
+    bool writeSvg(const std::string& path);
     // Closes the documents and unloads the module.
     void stop();
 

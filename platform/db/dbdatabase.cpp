@@ -2,6 +2,7 @@
 #include "db/dbinternal.h"
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -64,6 +65,11 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) {
 }
 
 AcDbDatabase::~AcDbDatabase() {
+    std::vector<AcDbDatabaseReactor*> reactors = m_reactors;
+    for (AcDbDatabaseReactor* reactor : reactors) {
+        reactor->goodbye(this);
+    }
+    m_reactors.clear();
     if (acdbHostApplicationServices()->workingDatabase() == this) {
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
@@ -255,4 +261,43 @@ Acad::ErrorStatus AcDbHostApplicationServices::findFile(ACHAR* fileFound, int bu
         }
     }
     return Acad::eFileNotFound;
+}
+
+void AcDbDatabase::addReactor(AcDbDatabaseReactor* reactor) {
+    if (reactor != nullptr &&
+        std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end()) {
+        m_reactors.push_back(reactor);
+    }
+}
+
+void AcDbDatabase::removeReactor(AcDbDatabaseReactor* reactor) {
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+void AcDbDatabaseReactor::objectAppended(const AcDbDatabase*, const AcDbObject*) {}
+void AcDbDatabaseReactor::objectModified(const AcDbDatabase*, const AcDbObject*) {}
+void AcDbDatabaseReactor::objectErased(const AcDbDatabase*, const AcDbObject*, bool) {}
+void AcDbDatabaseReactor::goodbye(const AcDbDatabase*) {}
+
+void DbInternals::notify(const AcDbObject* object, Change change) {
+    AcDbDatabase* db = object->m_stub != nullptr ? object->m_stub->database : nullptr;
+    if (db == nullptr || db->m_reactors.empty()) {
+        return;
+    }
+    // A reactor may remove itself while it is told.
+    std::vector<AcDbDatabaseReactor*> reactors = db->m_reactors;
+    for (AcDbDatabaseReactor* reactor : reactors) {
+        switch (change) {
+        case Change::kAppended:
+            reactor->objectAppended(db, object);
+            break;
+        case Change::kModified:
+            reactor->objectModified(db, object);
+            break;
+        case Change::kErased:
+        case Change::kUnerased:
+            reactor->objectErased(db, object, change == Change::kErased);
+            break;
+        }
+    }
 }

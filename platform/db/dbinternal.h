@@ -51,6 +51,8 @@ struct DbInternals {
     static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);
     // Forgets the entry (its entity name stops converting) and frees it.
     static void releaseStub(AcDbStub* stub);
+    enum class Change { kAppended, kModified, kErased, kUnerased };
+    static void notify(const AcDbObject* object, Change change);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
 
     // For the drawing-file readers: an entry under a handle of the file (a fresh one when

@@ -364,6 +364,19 @@ using AcDbGraphicsExtentsFunction = Acad::ErrorStatus (*)(const AcDbEntity* enti
                                                           AcDbExtents& extents);
 void acdbSetGraphicsExtentsFunction(AcDbGraphicsExtentsFunction function);
 
+// Told of changes to the objects of a database it is added to: an object added, an object
+// closed after it was open for write (its changes are complete then), an object erased or
+// unerased, and the database going away.
+class AcDbDatabaseReactor {
+public:
+    virtual ~AcDbDatabaseReactor() = default;
+    virtual void objectAppended(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectModified(const AcDbDatabase* database, const AcDbObject* object);
+    virtual void objectErased(const AcDbDatabase* database, const AcDbObject* object,
+                              bool erased = true);
+    virtual void goodbye(const AcDbDatabase* database);
+};
+
 // Where the entities' listings (list()) are printed: the command-line layer installs its
 // printer; without one the text goes to standard output.
 using AcDbListPrintFunction = void (*)(const ACHAR* text);
@@ -490,6 +503,10 @@ public:
     // The platform's object table.
     AcDbStub* stubForHandle(const AcDbHandle& handle) const;
 
+    // A reactor added twice is told once; removing one that is not added does nothing.
+    void addReactor(AcDbDatabaseReactor* reactor);
+    void removeReactor(AcDbDatabaseReactor* reactor);
+
     // Drawing files (db/dbdrawingfile.h has the formats and the message of the last failure).
     // Reading replaces everything the database held; a read that fails leaves it empty, never
     // half read. eFileNotFound, eFileAccessErr, eBadDwgHeader (not a drawing of this host,
@@ -544,6 +561,8 @@ public:
 private:
     friend struct DbInternals;
     void buildDefaultDrawing();
+    std::vector<AcDbDatabaseReactor*> m_reactors;
+
     std::wstring m_fileName;
     struct UndoRecord {
         AcDbObjectId id;

@@ -220,7 +220,8 @@ Acad::ErrorStatus DbInternals::open(AcDbObject* object, AcDb::OpenMode mode) {
 }
 
 AcDbObjectId DbInternals::add(AcDbDatabase* database, AcDbObject* object, AcDbObjectId owner) {
-    static Adesk::Int64 nextSerial = 1;
+    // Names look like the host's, which are addresses; they only need to be unique.
+    static Adesk::Int64 nextSerial = 0x7ff70e1a0010;
     auto* stub = new AcDbStub;
     stub->database = database;
     stub->handle = database->m_nextHandle;
@@ -235,6 +236,7 @@ AcDbObjectId DbInternals::add(AcDbDatabase* database, AcDbObject* object, AcDbOb
     object->m_ownerId = owner;
     object->m_defaultsDatabase = database;
     logAddition(object);
+    notify(object, Change::kAppended);
     return AcDbObjectId(stub);
 }
 
@@ -328,6 +330,7 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_modified = true;
     object->m_writer = false;
     object->m_undoSnapshot.reset();
+    notify(object, Change::kModified);
     return es;
 }
 
@@ -384,6 +387,7 @@ Acad::ErrorStatus AcDbObject::close() {
     if (m_writer) {
         m_writer = false;
         DbInternals::endUndo(this);
+        DbInternals::notify(this, DbInternals::Change::kModified);
     } else if (m_readers > 0) {
         --m_readers;
     } else if (m_notifiers > 0) {
@@ -407,6 +411,8 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     m_erased = erasing;
     m_modified = true;
     m_changedSinceOpen = true;
+    DbInternals::notify(this,
+                        erasing ? DbInternals::Change::kErased : DbInternals::Change::kUnerased);
     return Acad::eOk;
 }
 

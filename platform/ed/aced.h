@@ -29,6 +29,13 @@ int acedSetVar(const ACHAR* name, const resbuf* value);
 int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int displacement,
               ads_point result);
 
-// The host runs no commands sent by modules yet: every request answers RTERROR and changes
-// nothing.
+// Commands (see ed/edcommand.h): the request is the command's name (RTSTR) followed by its
+// answers. RTNORM when it ran, RTCAN when it was cancelled, RTERROR for an unknown command
+// (named on the command line) or a failure.
 int acedCommandS(const resbuf* request);
+// The same from (type, value) arguments ending with RTNONE or 0, as acutBuildList takes them
+// (RTSTR text, RTREAL double, RTSHORT/RTLONG int, RTPOINT/RT3DPOINT points, RTENAME names).
+int acedCommand(int type, ...);
+// Redraws the drawing (a null name) or one entity; mode 1-4 as the host's (drawn again,
+// undrawn, highlighted, unhighlighted). RTERROR for a name that does not convert.
+int acedRedraw(const ads_name entity, int mode);

@@ -10,4 +10,6 @@ struct HostSessionVariables {
     short commandEcho = 1;       // "cmdecho"
     double screenWidth = 1024.0; // "screensize", in pixels
     double screenHeight = 768.0;
+    short orthoMode = 0; // "orthomode": 0 or 1
+    short osMode = 0;    // "osmode": object snap bits (see ed/edinput.h)
 };

@@ -56,6 +56,18 @@ bool readReal(const resbuf* rb, double& value) {
     }
 }
 
+bool readInteger(const resbuf* rb, long& value) {
+    if (rb->restype == RTSHORT) {
+        value = rb->resval.rint;
+        return true;
+    }
+    if (rb->restype == RTLONG) {
+        value = rb->resval.rlong;
+        return true;
+    }
+    return false;
+}
+
 bool readPoint(const resbuf* rb, AcGePoint3d& p) {
     if (rb->restype != RT3DPOINT && rb->restype != RTPOINT) {
         return false;
@@ -157,6 +169,35 @@ const Variable kVariables[] = {
              return false;
          }
          HostSessionVariables::instance().commandEcho = static_cast<short>(value);
+         return true;
+     }},
+    {L"orthomode", false,
+     [](AcDbDatabase*, resbuf* out) {
+         out->restype = RTSHORT;
+         out->resval.rint = HostSessionVariables::instance().orthoMode;
+         return true;
+     },
+     [](AcDbDatabase*, const resbuf* in) {
+         long value = 0;
+         if (!readInteger(in, value) || (value != 0 && value != 1)) {
+             return false;
+         }
+         HostSessionVariables::instance().orthoMode = static_cast<short>(value);
+         return true;
+     }},
+    {L"osmode", false,
+     [](AcDbDatabase*, resbuf* out) {
+         out->restype = RTSHORT;
+         out->resval.rint = HostSessionVariables::instance().osMode;
+         return true;
+     },
+     [](AcDbDatabase*, const resbuf* in) {
+         long value = 0;
+         constexpr long kAllSnapBits = 32767;
+         if (!readInteger(in, value) || value < 0 || value > kAllSnapBits) {
+             return false;
+         }
+         HostSessionVariables::instance().osMode = static_cast<short>(value);
          return true;
      }},
     {L"savefile", false,
@@ -270,8 +311,4 @@ int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int d
         result[2] = p.z;
     }
     return RTNORM;
-}
-
-int acedCommandS(const resbuf* /*request*/) {
-    return RTERROR;
 }

@@ -273,7 +273,9 @@ void GiRecorder::drawEntity(const AcDbEntity* entity, const Traits* enclosing) {
 }
 
 bool GiRecorder::draw(const AcDbEntity* entity) {
-    drawEntity(entity, &m_traits);
+    // A copy: drawing the inner entity replaces the traits in force.
+    Traits enclosing = m_traits;
+    drawEntity(entity, &enclosing);
     return false;
 }
 

@@ -390,6 +390,7 @@ int acedRetVal(const resbuf* value) {
     if (!value) {
         return acedRetNil();
     }
+    lisp::CatchBoundary status; // a failure is answered as RTERROR
     try {
         lisp::Args items = lisp::valuesOfChain(value);
         return lisp::setResult(items.empty() ? nullptr : items[0]);
@@ -402,6 +403,7 @@ int acedRetList(const resbuf* list) {
     if (!list) {
         return acedRetNil();
     }
+    lisp::CatchBoundary status;
     try {
         return lisp::setResult(lisp::valueOfList(list));
     } catch (...) {
@@ -425,15 +427,23 @@ int acedInvoke(const resbuf* request, resbuf** reply) {
     if (!lisp::isFunction(fn)) {
         return RTERROR; // a missing function is the caller's to handle, silently
     }
+    // The caller handles a failure by its status, so the user's *error* is not involved.
     Value result;
-    try {
-        lisp::Args args = lisp::valuesOfChain(request->rbnext);
-        result = lisp::applyFunction(fn, args);
-    } catch (const lisp::LispError& e) {
-        lisp::printErrorLine(e.text);
-        return RTERROR;
-    } catch (...) {
-        lisp::printErrorLine(std::wstring(request->resval.rstring) + L" failed");
+    bool failed = false;
+    lisp::onEvaluationStack([&] {
+        lisp::CatchBoundary caller;
+        try {
+            lisp::Args args = lisp::valuesOfChain(request->rbnext);
+            result = lisp::applyFunction(fn, args);
+        } catch (const lisp::LispError& e) {
+            lisp::printErrorLine(e.text);
+            failed = true;
+        } catch (...) {
+            lisp::printErrorLine(std::wstring(request->resval.rstring) + L" failed");
+            failed = true;
+        }
+    });
+    if (failed) {
         return RTERROR;
     }
     if (!reply) {
@@ -441,6 +451,7 @@ int acedInvoke(const resbuf* request, resbuf** reply) {
     }
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
+    lisp::CatchBoundary status;
     try {
         lisp::appendAsResbuf(result, head, tail);
     } catch (...) {

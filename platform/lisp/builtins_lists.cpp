@@ -6,10 +6,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 Value listArg(const Value& v) {
     if (v && !isCons(v)) {
         badArgument(L"listp", v);
@@ -24,10 +20,11 @@ Value cdrOf(const Value& v) {
     return isCons(listArg(v)) ? v->cdr : nullptr;
 }
 
-// car, cdr and every two- and three-letter combination: cadr is (car (cdr x)).
+// car, cdr and every combination of two to four letters: cadr is (car (cdr x)).
 void defineAccessors() {
+    constexpr int kLongestPath = 4;
     std::vector<std::wstring> paths = {L"A", L"D"};
-    for (int level = 1; level < 3; ++level) {
+    for (int level = 1; level < kLongestPath; ++level) {
         size_t count = paths.size();
         for (size_t i = 0; i < count; ++i) {
             if (paths[i].size() == static_cast<size_t>(level)) {
@@ -37,7 +34,7 @@ void defineAccessors() {
         }
     }
     for (const auto& path : paths) {
-        def(L"C" + path + L"R", [path](Args& a) {
+        defineFunction(L"C" + path + L"R", [path](Args& a) {
             checkArity(a, 1, 1);
             Value v = a[0];
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -46,22 +43,6 @@ void defineAccessors() {
             return v;
         });
     }
-}
-
-Args elements(const Value& list) {
-    Args out;
-    Value cell = listArg(list);
-    for (; isCons(cell); cell = cell->cdr) {
-        out.push_back(cell->car);
-    }
-    if (cell) {
-        badArgument(L"listp", list);
-    }
-    return out;
-}
-
-Value boolValue(bool b) {
-    return b ? symT() : nullptr;
 }
 
 bool eqValues(const Value& a, const Value& b) {
@@ -124,11 +105,51 @@ std::wstring typeName(const Value& v) {
         return L"USUBR";
     case Type::Exsubr:
         return L"EXSUBR";
+    case Type::File:
+        return L"FILE";
+    case Type::CatchAllError:
+        return L"VL-CATCH-ALL-APPLY-ERROR";
     }
     return L"SYM";
 }
 
 } // namespace
+
+void defineFunction(const std::wstring& upperName, Builtin fn) {
+    defineBuiltin(upperName, makeSubr(upperName, std::move(fn)));
+}
+
+Value boolValue(bool b) {
+    return b ? symT() : nullptr;
+}
+
+Args listElements(const Value& list) {
+    Args out;
+    Value cell = listArg(list);
+    for (; isCons(cell); cell = cell->cdr) {
+        out.push_back(cell->car);
+    }
+    if (cell) {
+        badArgument(L"listp", list);
+    }
+    return out;
+}
+
+std::vector<Args> sideBySide(const Args& lists, size_t first) {
+    std::vector<Args> columns;
+    size_t shortest = SIZE_MAX;
+    for (size_t i = first; i < lists.size(); ++i) {
+        columns.push_back(listElements(lists[i]));
+        shortest = std::min(shortest, columns.back().size());
+    }
+    std::vector<Args> rows(columns.empty() ? 0 : shortest);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        for (const auto& column : columns) {
+            rows[k].push_back(column[k]);
+        }
+    }
+    return rows;
+}
 
 bool equalValues(const Value& a, const Value& b, double fuzz, int depth) {
     if (depth > kMaxDepth) {
@@ -154,30 +175,30 @@ bool equalValues(const Value& a, const Value& b, double fuzz, int depth) {
 
 void registerCoreBuiltins() {
     defineAccessors();
-    def(L"CONS", [](Args& a) {
+    defineFunction(L"CONS", [](Args& a) {
         checkArity(a, 2, 2);
         return cons(a[0], a[1]);
     });
-    def(L"LIST", [](Args& a) { return makeList(a); });
-    def(L"APPEND", [](Args& a) {
+    defineFunction(L"LIST", [](Args& a) { return makeList(a); });
+    defineFunction(L"APPEND", [](Args& a) {
         Args all;
         for (const auto& list : a) {
-            for (const auto& item : elements(list)) {
+            for (const auto& item : listElements(list)) {
                 all.push_back(item);
             }
         }
         return makeList(all);
     });
-    def(L"REVERSE", [](Args& a) {
+    defineFunction(L"REVERSE", [](Args& a) {
         checkArity(a, 1, 1);
-        Args items = elements(a[0]);
+        Args items = listElements(a[0]);
         return makeList(Args(items.rbegin(), items.rend()));
     });
-    def(L"LENGTH", [](Args& a) {
+    defineFunction(L"LENGTH", [](Args& a) {
         checkArity(a, 1, 1);
-        return makeInt(static_cast<int32_t>(elements(a[0]).size()));
+        return makeInt(static_cast<int32_t>(listElements(a[0]).size()));
     });
-    def(L"NTH", [](Args& a) {
+    defineFunction(L"NTH", [](Args& a) {
         checkArity(a, 2, 2);
         int32_t n = intArg(a[0]);
         Value cell = listArg(a[1]);
@@ -186,7 +207,7 @@ void registerCoreBuiltins() {
         }
         return n >= 0 && isCons(cell) ? cell->car : nullptr;
     });
-    def(L"LAST", [](Args& a) {
+    defineFunction(L"LAST", [](Args& a) {
         checkArity(a, 1, 1);
         Value cell = listArg(a[0]);
         while (isCons(cell) && isCons(cell->cdr)) {
@@ -194,7 +215,7 @@ void registerCoreBuiltins() {
         }
         return isCons(cell) ? cell->car : nullptr;
     });
-    def(L"MEMBER", [](Args& a) {
+    defineFunction(L"MEMBER", [](Args& a) {
         checkArity(a, 2, 2);
         for (Value cell = listArg(a[1]); isCons(cell); cell = cell->cdr) {
             if (equalValues(a[0], cell->car, 0.0)) {
@@ -203,7 +224,7 @@ void registerCoreBuiltins() {
         }
         return Value();
     });
-    def(L"ASSOC", [](Args& a) {
+    defineFunction(L"ASSOC", [](Args& a) {
         checkArity(a, 2, 2);
         for (Value cell = listArg(a[1]); isCons(cell); cell = cell->cdr) {
             if (isCons(cell->car) && equalValues(a[0], cell->car->car, 0.0)) {
@@ -212,39 +233,45 @@ void registerCoreBuiltins() {
         }
         return Value();
     });
-    def(L"SUBST", [](Args& a) {
+    defineFunction(L"SUBST", [](Args& a) {
         checkArity(a, 3, 3);
         return substitute(a[0], a[1], listArg(a[2]), 0);
     });
-    def(L"APPLY", [](Args& a) {
+    defineFunction(L"APPLY", [](Args& a) {
         checkArity(a, 2, 2);
-        Args args = elements(a[1]);
+        Args args = listElements(a[1]);
         return applyFunction(a[0], args);
     });
-    def(L"MAPCAR", [](Args& a) {
+    defineFunction(L"MAPCAR", [](Args& a) {
         checkArity(a, 2, SIZE_MAX);
         Value fn = functionOf(a[0]);
-        std::vector<Args> lists;
-        size_t shortest = SIZE_MAX;
-        for (size_t i = 1; i < a.size(); ++i) {
-            lists.push_back(elements(a[i]));
-            shortest = std::min(shortest, lists.back().size());
-        }
         Args results;
-        for (size_t k = 0; k < shortest; ++k) {
-            Args args;
-            for (const auto& list : lists) {
-                args.push_back(list[k]);
-            }
+        for (auto& args : sideBySide(a, 1)) {
             results.push_back(applyFunction(fn, args));
         }
         return makeList(results);
     });
-    def(L"EVAL", [](Args& a) {
+    defineFunction(L"EVAL", [](Args& a) {
         checkArity(a, 1, 1);
         return eval(a[0]);
     });
-    def(L"SET", [](Args& a) {
+    defineFunction(L"DEFUN-Q-LIST-REF", [](Args& a) {
+        checkArity(a, 1, 1);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        return lookupGlobal(a[0]->text);
+    });
+    defineFunction(L"DEFUN-Q-LIST-SET", [](Args& a) {
+        checkArity(a, 2, 2);
+        if (!isType(a[0], Type::Sym)) {
+            badArgument(L"symbolp", a[0]);
+        }
+        listArg(a[1]);
+        setGlobal(a[0]->text, a[1]);
+        return a[0];
+    });
+    defineFunction(L"SET", [](Args& a) {
         checkArity(a, 2, 2);
         if (!isType(a[0], Type::Sym)) {
             badArgument(L"symbolp", a[0]);
@@ -252,35 +279,35 @@ void registerCoreBuiltins() {
         setGlobal(a[0]->text, a[1]);
         return a[1];
     });
-    def(L"TYPE", [](Args& a) {
+    defineFunction(L"TYPE", [](Args& a) {
         checkArity(a, 1, 1);
         return a[0] ? makeSym(typeName(a[0])) : nullptr;
     });
-    def(L"NULL", [](Args& a) {
+    defineFunction(L"NULL", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(!a[0]);
     });
-    def(L"NOT", [](Args& a) {
+    defineFunction(L"NOT", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(!a[0]);
     });
-    def(L"ATOM", [](Args& a) {
+    defineFunction(L"ATOM", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(!isCons(a[0]));
     });
-    def(L"LISTP", [](Args& a) {
+    defineFunction(L"LISTP", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(!a[0] || isCons(a[0]));
     });
-    def(L"VL-CONSP", [](Args& a) {
+    defineFunction(L"VL-CONSP", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(isCons(a[0]));
     });
-    def(L"NUMBERP", [](Args& a) {
+    defineFunction(L"NUMBERP", [](Args& a) {
         checkArity(a, 1, 1);
         return boolValue(isNumber(a[0]));
     });
-    def(L"BOUNDP", [](Args& a) {
+    defineFunction(L"BOUNDP", [](Args& a) {
         checkArity(a, 1, 1);
         if (!a[0]) {
             return Value();
@@ -290,11 +317,11 @@ void registerCoreBuiltins() {
         }
         return boolValue(eval(a[0]) != nullptr);
     });
-    def(L"EQ", [](Args& a) {
+    defineFunction(L"EQ", [](Args& a) {
         checkArity(a, 2, 2);
         return boolValue(eqValues(a[0], a[1]));
     });
-    def(L"EQUAL", [](Args& a) {
+    defineFunction(L"EQUAL", [](Args& a) {
         checkArity(a, 2, 3);
         double fuzz = a.size() == 3 ? numberArg(a[2]) : 0.0;
         return boolValue(equalValues(a[0], a[1], fuzz));
@@ -308,6 +335,12 @@ void ensureBuiltins() {
         registerCoreBuiltins();
         registerMathBuiltins();
         registerTextBuiltins();
+        registerFileBuiltins();
+        registerUnitBuiltins();
+        registerGeometryBuiltins();
+        registerHostBuiltins();
+        registerVlBuiltins();
+        registerDrawingBuiltins();
     }
 }
 

@@ -7,10 +7,6 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 // 32-bit integers wrap on overflow, as the interpreter's own integers do.
 int32_t wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
@@ -141,21 +137,53 @@ Value extreme(Args& a, bool wantMax) {
     return real ? makeReal(numberOf(a[best])) : a[best];
 }
 
+// boole's operator: bit 1 gives the result for bits 1 1, bit 2 for 1 0, bit 4 for 0 1 and
+// bit 8 for 0 0, so 1 is AND, 6 XOR, 7 OR and 8 NOR.
+uint32_t booleOf(int32_t op, uint32_t a, uint32_t b) {
+    uint32_t result = 0;
+    if (op & 1) {
+        result |= a & b;
+    }
+    if (op & 2) {
+        result |= a & ~b;
+    }
+    if (op & 4) {
+        result |= ~a & b;
+    }
+    if (op & 8) {
+        result |= ~a & ~b;
+    }
+    return result;
+}
+
+Value bitwise(Args& a, int32_t op) {
+    uint32_t result = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        auto bits = static_cast<uint32_t>(intArg(a[k]));
+        result = k == 0 ? bits : booleOf(op, result, bits);
+    }
+    return makeInt(static_cast<int32_t>(result));
+}
+
+constexpr int32_t kBooleAnd = 1;
+constexpr int32_t kBooleOr = 7;
+constexpr int kIntBits = 32;
+
 } // namespace
 
 void registerMathBuiltins() {
     defineBuiltin(L"PI", makeReal(3.14159265358979323846));
-    def(L"+", [](Args& a) { return arithmetic(a, Op::Add); });
-    def(L"-", [](Args& a) { return arithmetic(a, Op::Sub); });
-    def(L"*", [](Args& a) { return arithmetic(a, Op::Mul); });
-    def(L"/", [](Args& a) { return arithmetic(a, Op::Div); });
-    def(L"=", [](Args& a) { return comparison(a, Cmp::Eq); });
-    def(L"/=", [](Args& a) { return comparison(a, Cmp::Ne); });
-    def(L"<", [](Args& a) { return comparison(a, Cmp::Lt); });
-    def(L">", [](Args& a) { return comparison(a, Cmp::Gt); });
-    def(L"<=", [](Args& a) { return comparison(a, Cmp::Le); });
-    def(L">=", [](Args& a) { return comparison(a, Cmp::Ge); });
-    def(L"REM", [](Args& a) {
+    defineFunction(L"+", [](Args& a) { return arithmetic(a, Op::Add); });
+    defineFunction(L"-", [](Args& a) { return arithmetic(a, Op::Sub); });
+    defineFunction(L"*", [](Args& a) { return arithmetic(a, Op::Mul); });
+    defineFunction(L"/", [](Args& a) { return arithmetic(a, Op::Div); });
+    defineFunction(L"=", [](Args& a) { return comparison(a, Cmp::Eq); });
+    defineFunction(L"/=", [](Args& a) { return comparison(a, Cmp::Ne); });
+    defineFunction(L"<", [](Args& a) { return comparison(a, Cmp::Lt); });
+    defineFunction(L">", [](Args& a) { return comparison(a, Cmp::Gt); });
+    defineFunction(L"<=", [](Args& a) { return comparison(a, Cmp::Le); });
+    defineFunction(L">=", [](Args& a) { return comparison(a, Cmp::Ge); });
+    defineFunction(L"REM", [](Args& a) {
         checkArity(a, 1, SIZE_MAX);
         Value result = a[0];
         numberArg(result);
@@ -173,33 +201,33 @@ void registerMathBuiltins() {
         }
         return result;
     });
-    def(L"1+", [](Args& a) {
+    defineFunction(L"1+", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(int64_t(a[0]->integer) + 1))
                                        : makeReal(r + 1);
     });
-    def(L"1-", [](Args& a) {
+    defineFunction(L"1-", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(int64_t(a[0]->integer) - 1))
                                        : makeReal(r - 1);
     });
-    def(L"ABS", [](Args& a) {
+    defineFunction(L"ABS", [](Args& a) {
         checkArity(a, 1, 1);
         double r = numberArg(a[0]);
         return isType(a[0], Type::Int) ? makeInt(wrap(std::llabs(a[0]->integer)))
                                        : makeReal(std::fabs(r));
     });
-    def(L"MINUSP", [](Args& a) {
+    defineFunction(L"MINUSP", [](Args& a) {
         checkArity(a, 1, 1);
         return numberArg(a[0]) < 0 ? symT() : nullptr;
     });
-    def(L"ZEROP", [](Args& a) {
+    defineFunction(L"ZEROP", [](Args& a) {
         checkArity(a, 1, 1);
         return numberArg(a[0]) == 0 ? symT() : nullptr;
     });
-    def(L"FIX", [](Args& a) {
+    defineFunction(L"FIX", [](Args& a) {
         checkArity(a, 1, 1);
         double r = std::trunc(numberArg(a[0]));
         // Beyond 32 bits the truncated value stays a real rather than wrapping silently.
@@ -208,20 +236,20 @@ void registerMathBuiltins() {
         }
         return makeReal(r);
     });
-    def(L"FLOAT", [](Args& a) {
+    defineFunction(L"FLOAT", [](Args& a) {
         checkArity(a, 1, 1);
         return makeReal(numberArg(a[0]));
     });
-    def(L"MIN", [](Args& a) { return extreme(a, false); });
-    def(L"MAX", [](Args& a) { return extreme(a, true); });
-    def(L"SQRT", [](Args& a) {
+    defineFunction(L"MIN", [](Args& a) { return extreme(a, false); });
+    defineFunction(L"MAX", [](Args& a) { return extreme(a, true); });
+    defineFunction(L"SQRT", [](Args& a) {
         checkArity(a, 1, 1);
         if (numberArg(a[0]) < 0) {
             undefinedFor(a[0]);
         }
         return makeReal(std::sqrt(numberOf(a[0])));
     });
-    def(L"EXPT", [](Args& a) {
+    defineFunction(L"EXPT", [](Args& a) {
         checkArity(a, 2, 2);
         double base = numberArg(a[0]);
         double power = numberArg(a[1]);
@@ -242,17 +270,60 @@ void registerMathBuiltins() {
         }
         return makeReal(std::pow(base, power));
     });
-    def(L"SIN", [](Args& a) { return realFunction(a, std::sin); });
-    def(L"COS", [](Args& a) { return realFunction(a, std::cos); });
-    def(L"EXP", [](Args& a) { return realFunction(a, std::exp); });
-    def(L"LOG", [](Args& a) {
+    defineFunction(L"SIN", [](Args& a) { return realFunction(a, std::sin); });
+    defineFunction(L"COS", [](Args& a) { return realFunction(a, std::cos); });
+    defineFunction(L"EXP", [](Args& a) { return realFunction(a, std::exp); });
+    defineFunction(L"LOG", [](Args& a) {
         checkArity(a, 1, 1);
         if (numberArg(a[0]) <= 0) {
             undefinedFor(a[0]);
         }
         return makeReal(std::log(numberOf(a[0])));
     });
-    def(L"ATAN", [](Args& a) {
+    defineFunction(L"LOGAND", [](Args& a) { return bitwise(a, kBooleAnd); });
+    defineFunction(L"LOGIOR", [](Args& a) { return bitwise(a, kBooleOr); });
+    defineFunction(L"BOOLE", [](Args& a) {
+        checkArity(a, 2, SIZE_MAX);
+        int32_t op = intArg(a[0]);
+        if (op < 0 || op > 15) {
+            throw LispError(L"bad argument value: " + std::to_wstring(op));
+        }
+        Args operands(a.begin() + 1, a.end());
+        return bitwise(operands, op);
+    });
+    defineFunction(L"~", [](Args& a) {
+        checkArity(a, 1, 1);
+        return makeInt(~intArg(a[0]));
+    });
+    // Zeros come in from either side; bits shifted out are lost.
+    defineFunction(L"LSH", [](Args& a) {
+        checkArity(a, 0, 2);
+        auto bits = static_cast<uint32_t>(a.empty() ? 0 : intArg(a[0]));
+        int32_t shift = a.size() == 2 ? intArg(a[1]) : 0;
+        if (shift >= kIntBits || shift <= -kIntBits) {
+            bits = 0;
+        } else if (shift > 0) {
+            bits <<= shift;
+        } else {
+            bits >>= -shift;
+        }
+        return makeInt(static_cast<int32_t>(bits));
+    });
+    defineFunction(L"GCD", [](Args& a) {
+        checkArity(a, 2, 2);
+        int64_t x = intArg(a[0]);
+        int64_t y = intArg(a[1]);
+        if (x <= 0 || y <= 0) {
+            throw LispError(L"bad argument value: positive: " + std::to_wstring(x <= 0 ? x : y));
+        }
+        while (y != 0) {
+            int64_t r = x % y;
+            x = y;
+            y = r;
+        }
+        return makeInt(static_cast<int32_t>(x));
+    });
+    defineFunction(L"ATAN", [](Args& a) {
         checkArity(a, 1, 2);
         double y = numberArg(a[0]);
         return makeReal(a.size() == 2 ? std::atan2(y, numberArg(a[1])) : std::atan(y));

@@ -14,51 +14,13 @@
 namespace lisp {
 namespace {
 
-void def(const std::wstring& name, Builtin fn) {
-    defineBuiltin(name, makeSubr(name, std::move(fn)));
-}
-
 void write(const std::wstring& text) {
     acutPrintf(L"%s", text.c_str());
-}
-
-// Output functions take an optional file; only the command line is supported here.
-void checkOutputTarget(const Args& a, size_t fileIndex) {
-    checkArity(a, 0, fileIndex + 1);
-    if (a.size() > fileIndex && a[fileIndex]) {
-        badArgument(L"filep", a[fileIndex]);
-    }
 }
 
 int32_t clampToInt(long long value) {
     return static_cast<int32_t>(
         std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, value)));
-}
-
-std::wstring formatted(const wchar_t* format, int precision, double value) {
-    wchar_t buffer[512];
-    std::swprintf(buffer, 512, format, precision, value);
-    return buffer;
-}
-
-// rtos modes: 1 scientific, 2 decimal.
-std::wstring realToString(double value, int32_t mode, int32_t precision) {
-    if (precision < 0 || precision > 15) {
-        throw LispError(L"bad argument value: precision: " + std::to_wstring(precision));
-    }
-    switch (mode) {
-    case 1:
-        return formatted(L"%.*E", precision, value);
-    case 2: {
-        std::wstring text = formatted(L"%.*f", precision, value);
-        if (text.find_first_not_of(L"-0.") == std::wstring::npos && text[0] == L'-') {
-            text.erase(0, 1); // no "-0.00"
-        }
-        return text;
-    }
-    default:
-        throw LispError(L"bad argument value: mode: " + std::to_wstring(mode));
-    }
 }
 
 Value readFile(const std::filesystem::path& path) {
@@ -71,10 +33,37 @@ Value readFile(const std::filesystem::path& path) {
     std::wstring text = widen(bytes.str());
     Reader reader(text);
     Value last;
-    while (!reader.atEnd()) {
-        last = eval(reader.read());
+    try {
+        while (!reader.atEnd()) {
+            last = eval(reader.read());
+        }
+    } catch (const Incomplete& e) {
+        throw LispError(incompleteMessage(e));
     }
     return last;
+}
+
+// Relative names are taken from the current directory, then from the support folders;
+// ".lsp" is tried when the name as given does not exist. Empty when there is no such file.
+std::filesystem::path loadPath(const std::wstring& name) {
+    std::filesystem::path path(narrow(name));
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        return path;
+    }
+    const bool addExtension = path.extension() != ".lsp";
+    if (addExtension) {
+        std::filesystem::path withExtension = path;
+        withExtension += ".lsp";
+        if (std::filesystem::is_regular_file(withExtension, error)) {
+            return withExtension;
+        }
+    }
+    std::wstring found = findFile(name);
+    if (found.empty() && addExtension) {
+        found = findFile(name + L".lsp");
+    }
+    return found.empty() ? std::filesystem::path() : std::filesystem::path(narrow(found));
 }
 
 } // namespace
@@ -87,19 +76,9 @@ std::string narrow(const std::wstring& text) {
     return qvfmt::narrow(text);
 }
 
-// Relative names are taken from the current directory; ".lsp" is tried when the name as
-// given does not exist.
 Value loadFile(const std::wstring& name) {
-    std::filesystem::path path(narrow(name));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) && path.extension() != ".lsp") {
-        std::filesystem::path withExtension = path;
-        withExtension += ".lsp";
-        if (std::filesystem::is_regular_file(withExtension, error)) {
-            path = withExtension;
-        }
-    }
-    if (!std::filesystem::is_regular_file(path, error)) {
+    std::filesystem::path path = loadPath(name);
+    if (path.empty()) {
         throw LispError(L"LOAD failed: \"" + name + L"\"");
     }
     DepthGuard guard; // a file that loads itself runs out of depth, not of stack
@@ -107,21 +86,21 @@ Value loadFile(const std::wstring& name) {
 }
 
 void registerTextBuiltins() {
-    def(L"STRCAT", [](Args& a) {
+    defineFunction(L"STRCAT", [](Args& a) {
         std::wstring out;
         for (const auto& v : a) {
             out += stringArg(v);
         }
         return makeStr(out);
     });
-    def(L"STRLEN", [](Args& a) {
+    defineFunction(L"STRLEN", [](Args& a) {
         size_t length = 0;
         for (const auto& v : a) {
             length += stringArg(v).size();
         }
         return makeInt(static_cast<int32_t>(length));
     });
-    def(L"SUBSTR", [](Args& a) {
+    defineFunction(L"SUBSTR", [](Args& a) {
         checkArity(a, 2, 3);
         const std::wstring& text = stringArg(a[0]);
         int32_t start = intArg(a[1]);
@@ -135,7 +114,7 @@ void registerTextBuiltins() {
         size_t from = static_cast<size_t>(start - 1);
         return makeStr(from >= text.size() ? L"" : text.substr(from, static_cast<size_t>(length)));
     });
-    def(L"STRCASE", [](Args& a) {
+    defineFunction(L"STRCASE", [](Args& a) {
         checkArity(a, 1, 2);
         std::wstring text = stringArg(a[0]);
         bool lower = a.size() == 2 && a[1];
@@ -144,37 +123,30 @@ void registerTextBuiltins() {
         }
         return makeStr(text);
     });
-    def(L"ITOA", [](Args& a) {
+    defineFunction(L"ITOA", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(std::to_wstring(intArg(a[0])));
     });
-    def(L"ATOI", [](Args& a) {
+    defineFunction(L"ATOI", [](Args& a) {
         checkArity(a, 1, 1);
         return makeInt(clampToInt(std::wcstoll(stringArg(a[0]).c_str(), nullptr, 10)));
     });
-    def(L"ATOF", [](Args& a) {
+    defineFunction(L"ATOF", [](Args& a) {
         checkArity(a, 1, 1);
         double value = std::wcstod(stringArg(a[0]).c_str(), nullptr);
         return makeReal(std::isfinite(value) ? value : 0.0);
     });
-    def(L"RTOS", [](Args& a) {
-        checkArity(a, 1, 3);
-        double value = numberArg(a[0]);
-        int32_t mode = a.size() >= 2 && a[1] ? intArg(a[1]) : 2;
-        int32_t precision = a.size() == 3 && a[2] ? intArg(a[2]) : 4;
-        return makeStr(realToString(value, mode, precision));
-    });
-    def(L"ASCII", [](Args& a) {
+    defineFunction(L"ASCII", [](Args& a) {
         checkArity(a, 1, 1);
         const std::wstring& text = stringArg(a[0]);
         return makeInt(text.empty() ? 0 : static_cast<int32_t>(text[0]));
     });
-    def(L"CHR", [](Args& a) {
+    defineFunction(L"CHR", [](Args& a) {
         checkArity(a, 1, 1);
         int32_t code = intArg(a[0]);
         return makeStr(code > 0 ? std::wstring(1, static_cast<wchar_t>(code)) : L"");
     });
-    def(L"READ", [](Args& a) {
+    defineFunction(L"READ", [](Args& a) {
         checkArity(a, 0, 1);
         if (a.empty()) {
             return Value();
@@ -183,64 +155,57 @@ void registerTextBuiltins() {
         Reader reader(text);
         try {
             return reader.atEnd() ? nullptr : reader.read();
-        } catch (const Incomplete&) {
-            throw LispError(L"malformed string on input");
+        } catch (const Incomplete& e) {
+            throw LispError(incompleteMessage(e));
         }
     });
-    def(L"VL-PRINC-TO-STRING", [](Args& a) {
+    defineFunction(L"VL-PRINC-TO-STRING", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(princText(a[0]));
     });
-    def(L"VL-PRIN1-TO-STRING", [](Args& a) {
+    defineFunction(L"VL-PRIN1-TO-STRING", [](Args& a) {
         checkArity(a, 1, 1);
         return makeStr(prin1Text(a[0]));
     });
-    def(L"PRINC", [](Args& a) {
-        checkOutputTarget(a, 1);
+    defineFunction(L"PRINC", [](Args& a) {
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(princText(a[0]));
+        writeOutput(a, 1, princText(a[0]));
         return a[0];
     });
-    def(L"PRIN1", [](Args& a) {
-        checkOutputTarget(a, 1);
+    defineFunction(L"PRIN1", [](Args& a) {
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(prin1Text(a[0]));
+        writeOutput(a, 1, prin1Text(a[0]));
         return a[0];
     });
-    def(L"PRINT", [](Args& a) {
-        checkOutputTarget(a, 1);
+    defineFunction(L"PRINT", [](Args& a) {
+        checkArity(a, 0, 2);
         if (a.empty()) {
             return symQuiet();
         }
-        write(L"\n" + prin1Text(a[0]) + L" ");
+        writeOutput(a, 1, L"\n" + prin1Text(a[0]) + L" ");
         return a[0];
     });
-    def(L"TERPRI", [](Args& a) {
+    defineFunction(L"TERPRI", [](Args& a) {
         checkArity(a, 0, 0);
         write(L"\n");
         return Value();
     });
-    def(L"PROMPT", [](Args& a) {
+    defineFunction(L"PROMPT", [](Args& a) {
         checkArity(a, 1, 1);
         write(stringArg(a[0]));
         return Value();
     });
-    def(L"LOAD", [](Args& a) {
+    defineFunction(L"LOAD", [](Args& a) {
         checkArity(a, 1, 2);
         const std::wstring& name = stringArg(a[0]);
-        if (a.size() == 2) {
-            try {
-                return loadFile(name);
-            } catch (const LispError& e) {
-                if (e.text.rfind(L"LOAD failed", 0) != 0) {
-                    throw;
-                }
-                return a[1];
-            }
+        if (a.size() == 2 && loadPath(name).empty()) {
+            return a[1];
         }
         return loadFile(name);
     });
@@ -248,8 +213,8 @@ void registerTextBuiltins() {
         checkArity(a, 0, 0);
         throw LispError(L"quit / exit abort");
     };
-    def(L"EXIT", quit);
-    def(L"QUIT", quit);
+    defineFunction(L"EXIT", quit);
+    defineFunction(L"QUIT", quit);
 }
 
 } // namespace lisp

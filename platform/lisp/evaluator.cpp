@@ -6,10 +6,24 @@
 
 #include <unordered_map>
 
+// The functions every nested form and call passes through. Under the address sanitizer
+// they are left uninstrumented: their frames stay as small as in a plain debug build, so a
+// deep recursion fits in the 64 MB of stack within which the sanitizer can follow an
+// exception's unwinding. What they call is still checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define RECURSIVE_FRAME __attribute__((no_sanitize_address))
+#else
+#define RECURSIVE_FRAME
+#endif
+
 namespace lisp {
 namespace {
 
-int g_depth = 0;
+int g_callDepth = 0;
+int g_formDepth = 0;
+int g_evaluations = 0; // evaluations under way through lispEvaluate and the like
+int g_catchBoundaries = 0;
+bool g_inErrorHandler = false;
 
 using SpecialForm = Value (*)(const Value& args);
 
@@ -85,7 +99,34 @@ Value makeLambda(const std::wstring& name, const Value& definition) {
     return v;
 }
 
-Value applyLambda(const Lambda& lambda, Args& args) {
+// Counts the forms nested inside one function body.
+class FormGuard {
+public:
+    FormGuard() {
+        checkStackReserve();
+        if (++g_formDepth > kMaxFormDepth) {
+            --g_formDepth;
+            throw LispError(L"stack overflow", true);
+        }
+    }
+    ~FormGuard() { --g_formDepth; }
+    FormGuard(const FormGuard&) = delete;
+    FormGuard& operator=(const FormGuard&) = delete;
+};
+
+// A function body starts counting its nested forms afresh.
+class FormDepthScope {
+public:
+    FormDepthScope() : m_saved(g_formDepth) { g_formDepth = 0; }
+    ~FormDepthScope() { g_formDepth = m_saved; }
+    FormDepthScope(const FormDepthScope&) = delete;
+    FormDepthScope& operator=(const FormDepthScope&) = delete;
+
+private:
+    int m_saved;
+};
+
+RECURSIVE_FRAME Value applyLambda(const Lambda& lambda, Args& args) {
     if (args.size() < lambda.params.size()) {
         throw LispError(L"too few arguments");
     }
@@ -99,6 +140,7 @@ Value applyLambda(const Lambda& lambda, Args& args) {
     for (const auto& local : lambda.locals) {
         scope.bind(local, nullptr);
     }
+    FormDepthScope forms;
     return evalBody(lambda.body);
 }
 
@@ -116,7 +158,7 @@ Value formFunction(const Value& args) {
     return target;
 }
 
-Value formSetq(const Value& args) {
+RECURSIVE_FRAME Value formSetq(const Value& args) {
     Args forms = formsOf(args);
     if (forms.empty() || forms.size() % 2) {
         throw LispError(L"too few arguments");
@@ -139,11 +181,27 @@ Value formDefun(const Value& args) {
     return args->car;
 }
 
+// A function kept as its list, ((params) body ...), so programs can read and extend it.
+Value formDefunQ(const Value& args) {
+    if (!isCons(args) || !isCons(args->cdr)) {
+        throw LispError(L"too few arguments");
+    }
+    const std::wstring& name = symbolName(args->car);
+    makeLambda(name, args->cdr); // the parameter list is checked now, not at the first call
+    setGlobal(name, args->cdr);
+    return args->car;
+}
+
+// (params) body ... as defun-q keeps it: a list whose first element is a list or nil.
+bool isListFunction(const Value& v) {
+    return isCons(v) && (!v->car || isCons(v->car));
+}
+
 Value formLambda(const Value& args) {
     return makeLambda(L"", args);
 }
 
-Value formIf(const Value& args) {
+RECURSIVE_FRAME Value formIf(const Value& args) {
     Args forms = formsOf(args);
     checkArity(forms, 2, 3);
     if (eval(forms[0])) {
@@ -152,7 +210,7 @@ Value formIf(const Value& args) {
     return forms.size() == 3 ? eval(forms[2]) : nullptr;
 }
 
-Value formCond(const Value& args) {
+RECURSIVE_FRAME Value formCond(const Value& args) {
     for (const Value& clause : formsOf(args)) {
         if (!isCons(clause)) {
             badArgument(L"listp", clause);
@@ -165,11 +223,11 @@ Value formCond(const Value& args) {
     return nullptr;
 }
 
-Value formProgn(const Value& args) {
+RECURSIVE_FRAME Value formProgn(const Value& args) {
     return evalBody(args);
 }
 
-Value formWhile(const Value& args) {
+RECURSIVE_FRAME Value formWhile(const Value& args) {
     if (!isCons(args)) {
         throw LispError(L"too few arguments");
     }
@@ -180,7 +238,7 @@ Value formWhile(const Value& args) {
     return last;
 }
 
-Value formRepeat(const Value& args) {
+RECURSIVE_FRAME Value formRepeat(const Value& args) {
     if (!isCons(args)) {
         throw LispError(L"too few arguments");
     }
@@ -192,7 +250,7 @@ Value formRepeat(const Value& args) {
     return last;
 }
 
-Value formForeach(const Value& args) {
+RECURSIVE_FRAME Value formForeach(const Value& args) {
     Args forms = formsOf(args);
     if (forms.size() < 2) {
         throw LispError(L"too few arguments");
@@ -212,7 +270,7 @@ Value formForeach(const Value& args) {
     return last;
 }
 
-Value formAnd(const Value& args) {
+RECURSIVE_FRAME Value formAnd(const Value& args) {
     for (const Value& form : formsOf(args)) {
         if (!eval(form)) {
             return nullptr;
@@ -221,7 +279,7 @@ Value formAnd(const Value& args) {
     return symT();
 }
 
-Value formOr(const Value& args) {
+RECURSIVE_FRAME Value formOr(const Value& args) {
     for (const Value& form : formsOf(args)) {
         if (eval(form)) {
             return symT();
@@ -232,13 +290,27 @@ Value formOr(const Value& args) {
 
 const std::unordered_map<std::wstring, SpecialForm>& specialForms() {
     static const std::unordered_map<std::wstring, SpecialForm> forms = {
-        {L"QUOTE", formQuote},   {L"FUNCTION", formFunction}, {L"SETQ", formSetq},
-        {L"DEFUN", formDefun},   {L"LAMBDA", formLambda},     {L"IF", formIf},
-        {L"COND", formCond},     {L"PROGN", formProgn},       {L"WHILE", formWhile},
-        {L"REPEAT", formRepeat}, {L"FOREACH", formForeach},   {L"AND", formAnd},
-        {L"OR", formOr},
+        {L"QUOTE", formQuote},    {L"FUNCTION", formFunction},
+        {L"SETQ", formSetq},      {L"DEFUN", formDefun},
+        {L"LAMBDA", formLambda},  {L"IF", formIf},
+        {L"DEFUN-Q", formDefunQ}, {L"COND", formCond},
+        {L"PROGN", formProgn},    {L"WHILE", formWhile},
+        {L"REPEAT", formRepeat},  {L"FOREACH", formForeach},
+        {L"AND", formAnd},        {L"OR", formOr},
     };
     return forms;
+}
+
+// A special form named where a function is expected, as in (apply 'and ...), evaluates
+// itself with the arguments quoted.
+Value specialFormAsFunction(const std::wstring& name, SpecialForm form) {
+    return makeSubr(name, [form](Args& a) {
+        Args quoted;
+        for (const auto& arg : a) {
+            quoted.push_back(makeList({makeSym(L"QUOTE"), arg}));
+        }
+        return form(makeList(quoted));
+    });
 }
 
 Value functionNamed(const std::wstring& name) {
@@ -246,13 +318,22 @@ Value functionNamed(const std::wstring& name) {
     if (!fn) {
         fn = lookupBuiltin(name);
     }
+    if (!fn) {
+        auto special = specialForms().find(name);
+        if (special != specialForms().end()) {
+            return specialFormAsFunction(name, special->second);
+        }
+    }
+    if (isListFunction(fn)) {
+        return makeLambda(name, fn);
+    }
     if (!isFunction(fn)) {
         throw LispError(L"no function definition: " + name);
     }
     return fn;
 }
 
-Value evalCall(const Value& form) {
+RECURSIVE_FRAME Value evalCall(const Value& form) {
     const Value& head = form->car;
     if (isType(head, Type::Sym)) {
         auto special = specialForms().find(head->text);
@@ -271,14 +352,60 @@ Value evalCall(const Value& form) {
 } // namespace
 
 DepthGuard::DepthGuard() {
-    if (++g_depth > kMaxEvalDepth) {
-        --g_depth;
-        throw LispError(L"stack overflow");
+    checkStackReserve();
+    if (++g_callDepth > kMaxCallDepth) {
+        --g_callDepth;
+        throw LispError(L"stack overflow", true);
     }
 }
 
 DepthGuard::~DepthGuard() {
-    --g_depth;
+    --g_callDepth;
+}
+
+EvaluationScope::EvaluationScope() {
+    ++g_evaluations;
+}
+
+EvaluationScope::~EvaluationScope() {
+    --g_evaluations;
+}
+
+CatchBoundary::CatchBoundary() {
+    ++g_catchBoundaries;
+}
+
+CatchBoundary::~CatchBoundary() {
+    --g_catchBoundaries;
+}
+
+void offerToErrorHandler(LispError& e) {
+    if (e.offered || g_evaluations == 0 || g_catchBoundaries > 0 || g_inErrorHandler) {
+        return;
+    }
+    // Out of stack or depth, there is no room to run the handler until the evaluation has
+    // unwound completely.
+    if (e.overflow && g_callDepth > 0) {
+        return;
+    }
+    e.offered = true;
+    Value handler = lookupGlobal(L"*ERROR*");
+    if (!handler) {
+        return;
+    }
+    struct InHandler {
+        InHandler() { g_inErrorHandler = true; }
+        ~InHandler() { g_inErrorHandler = false; }
+    } inHandler;
+    Args message{makeStr(e.text)};
+    try {
+        applyFunction(handler, message);
+    } catch (LispError& failure) {
+        // An error in the handler itself is reported the default way, instead of the first.
+        failure.offered = true;
+        throw;
+    }
+    e.reported = true;
 }
 
 [[noreturn]] void badArgument(const wchar_t* predicate, const Value& v) {
@@ -315,7 +442,7 @@ const std::wstring& stringArg(const Value& v) {
     return v->text;
 }
 
-Value eval(const Value& form) {
+RECURSIVE_FRAME Value eval(const Value& form) {
     if (!form) {
         return nullptr;
     }
@@ -328,7 +455,7 @@ Value eval(const Value& form) {
         return v ? v : lookupBuiltin(form->text);
     }
     case Type::List: {
-        DepthGuard guard;
+        FormGuard guard;
         return evalCall(form);
     }
     default:
@@ -336,7 +463,7 @@ Value eval(const Value& form) {
     }
 }
 
-Value evalBody(const Value& forms) {
+RECURSIVE_FRAME Value evalBody(const Value& forms) {
     Value last;
     Value cell = forms;
     for (; isCons(cell); cell = cell->cdr) {
@@ -358,7 +485,7 @@ Value functionOf(const Value& fn) {
     throw LispError(L"bad function: " + prin1Text(fn));
 }
 
-Value applyFunction(const Value& fn, Args& args) {
+RECURSIVE_FRAME Value applyFunction(const Value& fn, Args& args) {
     Value function = functionOf(fn);
     DepthGuard guard;
     switch (function->type) {
@@ -369,6 +496,14 @@ Value applyFunction(const Value& fn, Args& args) {
     default:
         return function->host ? callExternal(function, args) : function->builtin(args);
     }
+}
+
+// Raising an error offers it to *error* at once, so the handler runs where the error
+// happened, with the failing functions' local bindings still in place, as the dialect does.
+// Unwinding afterwards is one throw, without catching and rethrowing at every level.
+LispError::LispError(const std::wstring& message, bool overflow)
+    : std::runtime_error("lisp error"), text(message), overflow(overflow) {
+    offerToErrorHandler(*this);
 }
 
 } // namespace lisp
@@ -392,26 +527,45 @@ namespace {
 using lisp::LispError;
 using lisp::Value;
 
+// Runs an evaluation to its end: on the evaluation stack, with an error printed as its one
+// line, or handed to the user's *error*.
 template <class Body> LispOutcome protectedRun(Body body) {
     LispOutcome outcome;
-    std::wstring failure;
-    try {
-        lisp::ensureBuiltins();
-        Value v = body();
-        outcome.value = lisp::prin1Text(v);
-        return outcome;
-    } catch (const LispError& e) {
-        failure = e.text;
-    } catch (const lisp::Incomplete&) {
-        failure = L"malformed list on input";
-    } catch (const std::bad_alloc&) {
-        failure = L"insufficient memory";
-    } catch (...) {
-        failure = L"unexpected failure in evaluation";
-    }
-    outcome.ok = false;
-    outcome.error = failure;
-    lisp::printErrorLine(failure);
+    lisp::onEvaluationStack([&] {
+        std::wstring failure;
+        bool reported = false;
+        lisp::EvaluationScope evaluation;
+        try {
+            lisp::ensureBuiltins();
+            Value v;
+            try {
+                v = body();
+            } catch (const lisp::Incomplete& e) {
+                throw LispError(lisp::incompleteMessage(e));
+            }
+            outcome.value = lisp::prin1Text(v);
+            return;
+        } catch (LispError& e) {
+            failure = e.text;
+            try {
+                lisp::offerToErrorHandler(e);
+                reported = e.reported;
+            } catch (const LispError& inHandler) {
+                failure = inHandler.text;
+            } catch (...) {
+                failure = L"unexpected failure in evaluation";
+            }
+        } catch (const std::bad_alloc&) {
+            failure = L"insufficient memory";
+        } catch (...) {
+            failure = L"unexpected failure in evaluation";
+        }
+        outcome.ok = false;
+        outcome.error = failure;
+        if (!reported) {
+            lisp::printErrorLine(failure);
+        }
+    });
     return outcome;
 }
 

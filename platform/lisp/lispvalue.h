@@ -12,9 +12,23 @@
 
 namespace lisp {
 
-enum class Type { Int, Real, Str, Sym, List, Ename, Pickset, Subr, Usubr, Exsubr };
+enum class Type {
+    Int,
+    Real,
+    Str,
+    Sym,
+    List,
+    Ename,
+    Pickset,
+    Subr,
+    Usubr,
+    Exsubr,
+    File,          // a file opened by (open ...)
+    CatchAllError, // what vl-catch-all-apply answers for an error; text is the message
+};
 
 struct Object;
+struct LispFile; // an open file: see files.cpp
 using Value = std::shared_ptr<Object>;
 using Args = std::vector<Value>;
 using Builtin = std::function<Value(Args&)>;
@@ -43,13 +57,17 @@ struct Object {
     std::shared_ptr<const Lambda> lambda; // Usubr
     int code = 0;                         // Exsubr: the function code given to acedDefun
     int (*host)() = nullptr;              // Subr defined by the host through the bridge
+    std::shared_ptr<LispFile> file;       // File
 };
 
 // A LISP runtime error; the message is what follows "; error: ".
 struct LispError : std::runtime_error {
-    explicit LispError(const std::wstring& message)
-        : std::runtime_error("lisp error"), text(message) {}
+    // Offers the error to the user's *error* (see the evaluator).
+    explicit LispError(const std::wstring& message, bool overflow = false);
     std::wstring text;
+    bool overflow;         // out of stack or depth: handled only once enough is free again
+    bool offered = false;  // a user's *error* has had its chance (or there was none)
+    bool reported = false; // a user's *error* ran, so the default line is not printed
 };
 
 Value makeInt(int32_t value);
@@ -88,8 +106,12 @@ std::wstring formatReal(double value);
 // Nesting deeper than this in data or in evaluation is refused with an error rather than
 // running the host out of stack.
 constexpr int kMaxDepth = 1500;
-// Nested evaluations and calls allowed: some 1500 levels of a recursive LISP function, under
-// 5 MB of stack even in the sanitizer build.
-constexpr int kMaxEvalDepth = 6000;
+// Nested function calls allowed, builtins included: a LISP function may recurse some 20,000
+// levels even through mapcar or apply. Evaluation runs on a stack sized for that (see
+// evalstack.cpp); running short of stack first ends in the same error.
+constexpr int kMaxCallDepth = 50000;
+// Forms nested inside one function body. Written code never comes near; a form built in a
+// loop and handed to eval can.
+constexpr int kMaxFormDepth = 10000;
 
 } // namespace lisp

@@ -1,4 +1,4 @@
-#include "lisp/lispvalue.h"
+#include "lisp/lispengine.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -79,6 +79,12 @@ void print(const Value& v, bool escape, int depth, std::wstring& out) {
         return;
     case Type::Exsubr:
         out += L"#<EXSUBR @" + v->text + L">";
+        return;
+    case Type::File:
+        out += fileDescription(*v->file);
+        return;
+    case Type::CatchAllError:
+        out += L"#<%catch-all-apply-error%>";
         return;
     case Type::List:
         break;

@@ -105,7 +105,11 @@ Value Reader::readString() {
             }
         }
     }
-    throw Incomplete();
+    throw Incomplete{true};
+}
+
+std::wstring incompleteMessage(const Incomplete& e) {
+    return e.inString ? L"malformed string on input" : L"malformed list on input";
 }
 
 Value Reader::read(int depth) {

@@ -125,11 +125,11 @@ TEST_F(Editor, AlertsAreKeptAndPresented) {
     EXPECT_EQ(presented, L"Failed to append entity!");
 }
 
-TEST_F(Editor, CommandsAreRefused) {
-    resbuf zoom;
-    zoom.restype = RTSTR;
-    zoom.resval.rstring = const_cast<ACHAR*>(L"_.ZOOM");
-    EXPECT_EQ(acedCommandS(&zoom), RTERROR);
+TEST_F(Editor, UnknownCommandsAreRefused) {
+    resbuf line;
+    line.restype = RTSTR;
+    line.resval.rstring = const_cast<ACHAR*>(L"_.LINE");
+    EXPECT_EQ(acedCommandS(&line), RTERROR);
 }
 
 } // namespace

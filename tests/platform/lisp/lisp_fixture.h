@@ -68,6 +68,14 @@ inline std::wstring describeChain(const resbuf* rb) {
     return out;
 }
 
+// One program of a table: the prin1 form of its last value ("ERROR" after an error) and what
+// it wrote on the command line.
+struct LispCase {
+    const wchar_t* program;
+    const wchar_t* value;
+    const wchar_t* printed = L"";
+};
+
 class LispTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,4 +90,11 @@ protected:
         return outcome.ok ? outcome.value : L"ERROR";
     }
     std::wstring output() { return HostTranscript::instance().takeNew(); }
+    void check(const LispCase* begin, const LispCase* end) {
+        for (const LispCase* c = begin; c != end; ++c) {
+            EXPECT_EQ(run(c->program), c->value) << c->program;
+            EXPECT_EQ(output(), c->printed) << c->program;
+        }
+    }
+    template <size_t N> void check(const LispCase (&cases)[N]) { check(cases, cases + N); }
 };

@@ -6,21 +6,9 @@
 
 namespace {
 
-struct Case {
-    const wchar_t* program;
-    const wchar_t* value;         // prin1 of the last value
-    const wchar_t* printed = L""; // what the program wrote on the command line
-};
+using Case = LispCase;
 
-class LispEngine : public LispTest {
-protected:
-    void check(const Case* begin, const Case* end) {
-        for (const Case* c = begin; c != end; ++c) {
-            EXPECT_EQ(run(c->program), c->value) << c->program;
-            EXPECT_EQ(output(), c->printed) << c->program;
-        }
-    }
-};
+class LispEngine : public LispTest {};
 
 } // namespace
 
@@ -173,7 +161,7 @@ TEST_F(LispEngine, TextFunctions) {
          L"(12 0 -7 2.5 0.0)"},
         {L"(list (rtos 3.14159 2 2) (rtos 2 2 0) (rtos 1.5) (rtos -0.001 2 2))",
          L"(\"3.14\" \"2\" \"1.5000\" \"0.00\")"},
-        {L"(rtos 1234.5 1 3)", L"\"1.234E+03\""},
+        {L"(rtos 1234.5 1 3)", L"\"1.235E+03\""}, // a half rounds away from zero
         {L"(list (ascii \"A\") (chr 66))", L"(65 \"B\")"},
         {L"(read \"(a . 1)\")", L"(A . 1)"},
     };

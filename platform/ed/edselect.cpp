@@ -1,0 +1,1145 @@
+#include "ed/edselect.h"
+
+#include "db/dbfiler.h"
+#include "db/dbinternal.h"
+#include "db/dbsymtb.h"
+#include "ed/aced.h"
+#include "ed/edentity.h"
+#include "ed/edinput.h"
+#include "ed/hostvars.h"
+#include "gi/girecorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// --- geometry -------------------------------------------------------------------------------
+
+struct Rect {
+    double x0, y0, x1, y1;
+    static Rect of(const AcGePoint3d& a, const AcGePoint3d& b) {
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool overlaps(const AcDbExtents& box) const {
+        return !box.isEmpty() && box.minPoint().x <= x1 && box.maxPoint().x >= x0 &&
+               box.minPoint().y <= y1 && box.maxPoint().y >= y0;
+    }
+    bool holds(const AcDbExtents& box) const {
+        return !box.isEmpty() && contains(box.minPoint().x, box.minPoint().y) &&
+               contains(box.maxPoint().x, box.maxPoint().y);
+    }
+};
+
+// Liang-Barsky: whether the segment meets the rectangle.
+bool segmentMeets(const Rect& r, const AcGePoint3d& a, const AcGePoint3d& b) {
+    double t0 = 0.0, t1 = 1.0;
+    double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool polygonContains(const std::vector<AcGePoint3d>& ring, double x, double y) {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const AcGePoint3d& a = ring[i];
+        const AcGePoint3d& b = ring[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// Whether the primitive crosses or lies in the rectangle. Texts and filled outlines are
+// areas: a rectangle inside one crosses it too.
+bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
+    if (p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2) {
+        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
+            if (segmentMeets(r, p.points[i], p.points[i + 1])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    double radius = std::fabs(p.radius);
+    std::vector<AcGePoint3d> outline = giOutline(p, radius > 0 ? radius * 1e-4 : 0.0);
+    if (outline.empty()) {
+        return false;
+    }
+    if (outline.size() == 1) {
+        return r.contains(outline[0].x, outline[0].y);
+    }
+    for (size_t i = 0; i + 1 < outline.size(); ++i) {
+        if (segmentMeets(r, outline[i], outline[i + 1])) {
+            return true;
+        }
+    }
+    bool isArea = p.kind == GiPrimitive::Kind::kText ||
+                  (p.kind == GiPrimitive::Kind::kPolygon && p.fillType == kAcGiFillAlways);
+    return isArea && polygonContains(outline, r.x0, r.y0);
+}
+
+// --- the spatial index ----------------------------------------------------------------------
+
+constexpr int kMinLevel = -30;
+constexpr int kMaxLevel = 80;
+// Cells of a level stay within this many of the origin, so cell numbers fit 32 bits.
+constexpr int kCellRangeBits = 30;
+
+struct Entry {
+    AcDbObjectId id;
+    AcDbExtents box;
+    std::vector<GiPrimitive> primitives;
+    int level = 0;
+    Adesk::UInt64 cell = 0;
+    Adesk::UInt64 order = 0; // the handle: sets list entities in the order they were added
+    AcDbObjectId layerId;    // kept so a query need not open the entity
+    bool visible = true;
+};
+
+// An entry as its cell holds it: the box beside the pointer, so a query tests boxes without
+// touching the entries it does not find.
+struct Slot {
+    double x0, y0, x1, y1;
+    Entry* entry;
+};
+
+Adesk::UInt64 cellKey(Adesk::Int64 ix, Adesk::Int64 iy) {
+    return (static_cast<Adesk::UInt64>(static_cast<Adesk::UInt32>(ix)) << 32) |
+           static_cast<Adesk::UInt32>(iy);
+}
+
+// A hierarchy of grids: an entity sits in the one cell of the level whose cells are at least
+// as large as its box that holds the box's lower corner, so a query looks at the cells its
+// rectangle touches on each level, widened by one cell.
+class SpatialIndex : public AcDbDatabaseReactor {
+public:
+    explicit SpatialIndex(AcDbDatabase* db) : m_db(db) {
+        db->addReactor(this);
+        m_rebuild = true;
+    }
+    ~SpatialIndex() override {
+        if (m_db != nullptr) {
+            m_db->removeReactor(this);
+        }
+    }
+
+    void objectAppended(const AcDbDatabase*, const AcDbObject* object) override {
+        // A drawing read into the database makes its blocks again (and frees what it held):
+        // everything is indexed anew.
+        if (AcDbBlockTableRecord::cast(object) != nullptr) {
+            m_rebuild = true;
+        }
+        note(object);
+    }
+    void objectModified(const AcDbDatabase*, const AcDbObject* object) override { note(object); }
+    void objectErased(const AcDbDatabase*, const AcDbObject* object, bool) override {
+        note(object);
+    }
+    void goodbye(const AcDbDatabase* db) override;
+
+    void refresh();
+    void invalidate() { m_rebuild = true; }
+    template <class Visit> void query(const Rect& r, Visit visit);
+    const std::unordered_map<AcDbStub*, Entry>& entries() const { return m_entries; }
+
+private:
+    void note(const AcDbObject* object) {
+        if (!AcDbEntity::cast(object)) {
+            return;
+        }
+        if (object->ownerId() != m_db->modelSpaceId()) {
+            m_rebuild = true; // a block's content changed: its references draw anew
+            return;
+        }
+        m_dirty.insert(object->objectId().stub());
+    }
+    void reindex(AcDbStub* stub);
+    static int naturalLevel(const Entry& entry);
+    void insert(Entry& entry);
+    void place(Entry& entry);
+    void reviewFloor();
+    void remove(AcDbStub* stub);
+
+    AcDbDatabase* m_db;
+    std::unordered_map<AcDbStub*, Entry> m_entries;
+    std::map<int, std::unordered_map<Adesk::UInt64, std::vector<Slot>>> m_levels;
+    std::unordered_set<AcDbStub*> m_dirty;
+    std::map<int, size_t> m_levelCounts; // entries by the level of their own size
+    int m_floorLevel = kMinLevel;
+    size_t m_entriesAtFloorChoice = 0;
+    bool m_rebuild = false;
+};
+
+std::map<const AcDbDatabase*, std::unique_ptr<SpatialIndex>>& indexes() {
+    static std::map<const AcDbDatabase*, std::unique_ptr<SpatialIndex>> all;
+    return all;
+}
+
+void SpatialIndex::goodbye(const AcDbDatabase* db) {
+    m_db = nullptr;
+    indexes().erase(db); // frees this
+}
+
+SpatialIndex& indexOf(AcDbDatabase* db) {
+    auto& slot = indexes()[db];
+    if (!slot) {
+        slot = std::make_unique<SpatialIndex>(db);
+    }
+    slot->refresh();
+    return *slot;
+}
+
+int SpatialIndex::naturalLevel(const Entry& entry) {
+    double size = 0.0;
+    double reach = 1.0;
+    if (!entry.box.isEmpty()) {
+        AcGePoint3d lo = entry.box.minPoint(), hi = entry.box.maxPoint();
+        size = std::max(hi.x - lo.x, hi.y - lo.y);
+        reach =
+            std::max({reach, std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+    }
+    int level = size > 0 ? static_cast<int>(std::ceil(std::log2(size))) : kMinLevel;
+    level = std::max(level, static_cast<int>(std::ceil(std::log2(reach))) - kCellRangeBits);
+    return std::clamp(level, kMinLevel, kMaxLevel);
+}
+
+void SpatialIndex::insert(Entry& entry) {
+    ++m_levelCounts[naturalLevel(entry)];
+    place(entry);
+}
+
+// Entities smaller than most share cells four times the most common size: a window looks at a
+// few cells of entries side by side, never through many nearly empty cells of tiny levels.
+void SpatialIndex::place(Entry& entry) {
+    entry.level = std::max(naturalLevel(entry), m_floorLevel);
+    double cell = std::ldexp(1.0, entry.level);
+    AcGePoint3d lo = entry.box.isEmpty() ? AcGePoint3d() : entry.box.minPoint();
+    entry.cell = cellKey(static_cast<Adesk::Int64>(std::floor(lo.x / cell)),
+                         static_cast<Adesk::Int64>(std::floor(lo.y / cell)));
+    Slot slot{lo.x, lo.y, lo.x, lo.y, &entry};
+    if (!entry.box.isEmpty()) {
+        slot.x1 = entry.box.maxPoint().x;
+        slot.y1 = entry.box.maxPoint().y;
+    } else {
+        slot.x0 = slot.y0 = 1.0;
+        slot.x1 = slot.y1 = -1.0; // never overlaps
+    }
+    m_levels[entry.level][entry.cell].push_back(slot);
+}
+
+// Chooses the floor again when the drawing has grown much since it was chosen; places every
+// entry again when it moved.
+void SpatialIndex::reviewFloor() {
+    constexpr size_t kFewEntries = 64;
+    constexpr int kFloorAboveTypical = 2;
+    if (m_entries.size() < 2 * m_entriesAtFloorChoice + kFewEntries) {
+        return;
+    }
+    m_entriesAtFloorChoice = m_entries.size();
+    int typical = kMinLevel;
+    size_t most = 0;
+    for (const auto& [level, count] : m_levelCounts) {
+        if (count > most) {
+            most = count;
+            typical = level;
+        }
+    }
+    int floor = std::max(kMinLevel, typical + kFloorAboveTypical);
+    if (floor == m_floorLevel) {
+        return;
+    }
+    m_floorLevel = floor;
+    m_levels.clear();
+    for (auto& [stub, entry] : m_entries) {
+        place(entry);
+    }
+}
+
+void SpatialIndex::remove(AcDbStub* stub) {
+    auto found = m_entries.find(stub);
+    if (found == m_entries.end()) {
+        return;
+    }
+    Entry* entry = &found->second;
+    auto natural = m_levelCounts.find(naturalLevel(*entry));
+    if (natural != m_levelCounts.end() && --natural->second == 0) {
+        m_levelCounts.erase(natural);
+    }
+    auto level = m_levels.find(entry->level);
+    if (level != m_levels.end()) {
+        auto cell = level->second.find(entry->cell);
+        if (cell != level->second.end()) {
+            auto& list = cell->second;
+            auto at = std::find_if(list.begin(), list.end(),
+                                   [&](const Slot& slot) { return slot.entry == entry; });
+            if (at != list.end()) {
+                *at = list.back();
+                list.pop_back();
+            }
+            if (list.empty()) {
+                level->second.erase(cell);
+            }
+        }
+        if (level->second.empty()) {
+            m_levels.erase(level);
+        }
+    }
+    m_entries.erase(found);
+}
+
+// An entity open for write now is indexed when it is closed (its reactor call marks it).
+void SpatialIndex::reindex(AcDbStub* stub) {
+    remove(stub);
+    AcDbObjectId id(stub);
+    AcDbEntity* entity = nullptr;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) {
+        return;
+    }
+    if (entity->ownerId() == m_db->modelSpaceId()) {
+        Entry& entry = m_entries[stub];
+        entry.id = id;
+        entry.order = stub->handle.value();
+        entry.layerId = entity->layerId();
+        entry.visible = entity->visibility() == AcDb::kVisible;
+        entry.primitives = giRecord(entity);
+        for (const GiPrimitive& p : entry.primitives) {
+            entry.box.addExt(giExtents(p));
+        }
+        insert(entry);
+    }
+    entity->close();
+}
+
+void SpatialIndex::refresh() {
+    if (m_rebuild) {
+        m_rebuild = false;
+        m_dirty.clear();
+        m_entries.clear();
+        m_levels.clear();
+        m_levelCounts.clear();
+        m_entriesAtFloorChoice = 0;
+        m_floorLevel = kMinLevel;
+        auto* space = AcDbBlockTableRecord::cast(DbInternals::peek(m_db->modelSpaceId()));
+        if (space != nullptr) {
+            for (AcDbObjectId id : space->entityIds()) {
+                reindex(id.stub());
+            }
+        }
+        reviewFloor();
+        return;
+    }
+    std::unordered_set<AcDbStub*> dirty;
+    dirty.swap(m_dirty);
+    for (AcDbStub* stub : dirty) {
+        reindex(stub);
+    }
+    reviewFloor();
+}
+
+template <class Visit>
+void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visit) {
+    for (const Slot& slot : slots) {
+        if (slot.x0 <= r.x1 && slot.x1 >= r.x0 && slot.y0 <= r.y1 && slot.y1 >= r.y0) {
+            visit(*slot.entry);
+        }
+    }
+}
+
+template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
+    for (auto& [level, cells] : m_levels) {
+        double cell = std::ldexp(1.0, level);
+        double limit = std::ldexp(1.0, kCellRangeBits + 1);
+        double fx0 = std::floor(r.x0 / cell) - 1, fx1 = std::floor(r.x1 / cell);
+        double fy0 = std::floor(r.y0 / cell) - 1, fy1 = std::floor(r.y1 / cell);
+        double span = (fx1 - fx0 + 1) * (fy1 - fy0 + 1);
+        if (span > static_cast<double>(cells.size()) || std::fabs(fx0) > limit ||
+            std::fabs(fx1) > limit || std::fabs(fy0) > limit || std::fabs(fy1) > limit) {
+            for (auto& [key, list] : cells) {
+                visitOverlapping(list, r, visit);
+            }
+            continue;
+        }
+        for (auto ix = static_cast<Adesk::Int64>(fx0); ix <= static_cast<Adesk::Int64>(fx1); ++ix) {
+            for (auto iy = static_cast<Adesk::Int64>(fy0); iy <= static_cast<Adesk::Int64>(fy1);
+                 ++iy) {
+                auto found = cells.find(cellKey(ix, iy));
+                if (found == cells.end()) {
+                    continue;
+                }
+                visitOverlapping(found->second, r, visit);
+            }
+        }
+    }
+}
+
+// Invisible entities and those on layers off or frozen are not there for the eye or a pick.
+// Layers can change without their entities, so their state is read at each query.
+bool isShown(const Entry& entry) {
+    if (!entry.visible) {
+        return false;
+    }
+    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(entry.layerId));
+    return layer == nullptr || (!layer->isOff() && !layer->isFrozen());
+}
+
+std::vector<AcDbObjectId> inOrder(std::vector<const Entry*>& found) {
+    std::sort(found.begin(), found.end(),
+              [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::vector<AcDbObjectId> ids;
+    ids.reserve(found.size());
+    for (const Entry* entry : found) {
+        ids.push_back(entry->id);
+    }
+    return ids;
+}
+
+// --- filters --------------------------------------------------------------------------------
+
+struct FilterNode {
+    enum Kind { kTest, kAnd, kOr, kNot, kXor, kApps } kind = kAnd;
+    std::wstring op = L"=";
+    const resbuf* item = nullptr;
+    std::vector<std::wstring> apps;
+    std::vector<FilterNode> children;
+};
+
+std::wstring upper(std::wstring text) {
+    for (auto& c : text) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    return text;
+}
+
+bool isOperatorItem(const resbuf* rb) {
+    return rb->restype == -4 && rb->resval.rstring != nullptr;
+}
+
+// Reads items up to the closing marker (or the end for the top level).
+bool parseFilter(const resbuf*& rb, FilterNode& into, const std::wstring& closing) {
+    while (rb != nullptr) {
+        if (isOperatorItem(rb)) {
+            std::wstring op = upper(rb->resval.rstring);
+            if (op == closing) {
+                rb = rb->rbnext;
+                return true;
+            }
+            if (op == L"<AND" || op == L"<OR" || op == L"<NOT" || op == L"<XOR") {
+                FilterNode group;
+                group.kind = op == L"<AND"   ? FilterNode::kAnd
+                             : op == L"<OR"  ? FilterNode::kOr
+                             : op == L"<NOT" ? FilterNode::kNot
+                                             : FilterNode::kXor;
+                rb = rb->rbnext;
+                if (!parseFilter(rb, group, op.substr(1) + L">")) {
+                    return false;
+                }
+                size_t n = group.children.size();
+                if ((group.kind == FilterNode::kNot && n != 1) ||
+                    (group.kind == FilterNode::kXor && n != 2) || n == 0) {
+                    return false;
+                }
+                into.children.push_back(std::move(group));
+                continue;
+            }
+            // Anything else that looks like a grouping marker is one that is not known.
+            bool looksLikeGroup =
+                op.size() > 2 && (op[0] == L'<' || op.back() == L'>') && op.find(L',') == op.npos;
+            if (op.empty() || looksLikeGroup) {
+                return false;
+            }
+            rb = rb->rbnext;
+            if (rb == nullptr || rb->restype == -4) {
+                return false;
+            }
+            FilterNode test;
+            test.kind = FilterNode::kTest;
+            test.op = op;
+            test.item = rb;
+            into.children.push_back(test);
+            rb = rb->rbnext;
+            continue;
+        }
+        if (rb->restype == -3) {
+            FilterNode apps;
+            apps.kind = FilterNode::kApps;
+            for (rb = rb->rbnext; rb != nullptr && rb->restype == AcDb::kDxfRegAppName;
+                 rb = rb->rbnext) {
+                apps.apps.push_back(rb->resval.rstring ? rb->resval.rstring : L"");
+            }
+            into.children.push_back(apps);
+            continue;
+        }
+        FilterNode test;
+        test.kind = FilterNode::kTest;
+        test.item = rb;
+        into.children.push_back(test);
+        rb = rb->rbnext;
+    }
+    return closing.empty();
+}
+
+bool compareNumbers(const std::wstring& op, double a, double b) {
+    if (op == L"=" || op.empty()) {
+        return a == b;
+    }
+    if (op == L"!=" || op == L"/=" || op == L"<>") {
+        return a != b;
+    }
+    if (op == L"<") {
+        return a < b;
+    }
+    if (op == L"<=") {
+        return a <= b;
+    }
+    if (op == L">") {
+        return a > b;
+    }
+    if (op == L">=") {
+        return a >= b;
+    }
+    if (op == L"*") {
+        return true;
+    }
+    auto ia = static_cast<long long>(a), ib = static_cast<long long>(b);
+    if (op == L"&") {
+        return (ia & ib) != 0;
+    }
+    if (op == L"&=") {
+        return (ia & ib) == ib;
+    }
+    return false;
+}
+
+std::vector<std::wstring> splitOperators(const std::wstring& op) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = op.find(L',', start);
+        parts.push_back(op.substr(start, comma == std::wstring::npos ? comma : comma - start));
+        if (comma == std::wstring::npos) {
+            return parts;
+        }
+        start = comma + 1;
+    }
+}
+
+bool itemMatches(const FilterNode& test, const resbuf* have) {
+    const resbuf* want = test.item;
+    switch (dxfValueKind(want->restype)) {
+    case DxfValueKind::kText: {
+        std::wstring text = have->resval.rstring ? have->resval.rstring : L"";
+        std::wstring pattern = want->resval.rstring ? want->resval.rstring : L"";
+        bool equal = edselect::wildcardMatch(pattern, text);
+        if (test.op == L"*") {
+            return true;
+        }
+        return (test.op == L"!=" || test.op == L"/=" || test.op == L"<>") ? !equal : equal;
+    }
+    case DxfValueKind::kPoint: {
+        std::vector<std::wstring> ops = splitOperators(test.op);
+        for (int i = 0; i < 3; ++i) {
+            const std::wstring& op = ops.size() == 3 ? ops[i] : ops[0];
+            if (ops.size() == 1 && (op == L"=" || op == L"!=" || op == L"/=" || op == L"<>")) {
+                bool same = have->resval.rpoint[0] == want->resval.rpoint[0] &&
+                            have->resval.rpoint[1] == want->resval.rpoint[1] &&
+                            have->resval.rpoint[2] == want->resval.rpoint[2];
+                return op == L"=" ? same : !same;
+            }
+            if (!compareNumbers(op, have->resval.rpoint[i], want->resval.rpoint[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case DxfValueKind::kReal:
+        return compareNumbers(test.op, have->resval.rreal, want->resval.rreal);
+    case DxfValueKind::kInt16:
+    case DxfValueKind::kBool:
+        return compareNumbers(test.op, have->resval.rint, want->resval.rint);
+    case DxfValueKind::kInt32:
+        return compareNumbers(test.op, have->resval.rlong, want->resval.rlong);
+    case DxfValueKind::kHandle:
+        return (have->resval.rlname[0] == want->resval.rlname[0]) ==
+               (test.op == L"=" || test.op.empty());
+    default:
+        return false;
+    }
+}
+
+// The entity's list with the values the list leaves out by default.
+struct EntityView {
+    resbuf* list = nullptr;
+    resbuf defaults[2];
+    const AcDbObject* object = nullptr;
+    ~EntityView() { dbReleaseResbufs(list); }
+};
+
+bool evaluate(const FilterNode& node, EntityView& view) {
+    switch (node.kind) {
+    case FilterNode::kAnd:
+        for (const auto& child : node.children) {
+            if (!evaluate(child, view)) {
+                return false;
+            }
+        }
+        return true;
+    case FilterNode::kOr:
+        for (const auto& child : node.children) {
+            if (evaluate(child, view)) {
+                return true;
+            }
+        }
+        return false;
+    case FilterNode::kNot:
+        return !evaluate(node.children[0], view);
+    case FilterNode::kXor:
+        return evaluate(node.children[0], view) != evaluate(node.children[1], view);
+    case FilterNode::kApps: {
+        resbuf* data = view.object->xData();
+        bool all = true;
+        for (const auto& app : node.apps) {
+            bool found = false;
+            for (const resbuf* rb = data; rb != nullptr && !found; rb = rb->rbnext) {
+                found = rb->restype == AcDb::kDxfRegAppName && rb->resval.rstring &&
+                        edselect::wildcardMatch(app, rb->resval.rstring);
+            }
+            all = all && found;
+        }
+        dbReleaseResbufs(data);
+        return all && !node.apps.empty();
+    }
+    case FilterNode::kTest: {
+        int code = node.item->restype;
+        if (node.op == L"*") {
+            return true;
+        }
+        bool seen = false;
+        for (const resbuf* rb = view.list; rb != nullptr && rb->restype != -3; rb = rb->rbnext) {
+            if (rb->restype == code) {
+                seen = true;
+                if (itemMatches(node, rb)) {
+                    return true;
+                }
+            }
+        }
+        if (!seen) {
+            for (const resbuf& fallback : view.defaults) {
+                if (fallback.restype == code) {
+                    return itemMatches(node, &fallback);
+                }
+            }
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+bool passes(const FilterNode& root, AcDbObjectId id) {
+    ads_name name;
+    if (acdbGetAdsName(name, id) != Acad::eOk) {
+        return false;
+    }
+    EntityView view;
+    view.list = acdbEntGet(name);
+    view.object = DbInternals::peek(id);
+    if (view.list == nullptr || view.object == nullptr) {
+        return false;
+    }
+    // An entity without its own colour or linetype is BYLAYER.
+    static wchar_t byLayer[] = L"BYLAYER";
+    view.defaults[0].restype = 62;
+    view.defaults[0].resval.rint = 256;
+    view.defaults[1].restype = 6;
+    view.defaults[1].resval.rstring = byLayer;
+    return evaluate(root, view);
+}
+
+// --- selection sets -------------------------------------------------------------------------
+
+constexpr Adesk::Int64 kSelectionSetMark = 0x51565353;
+
+struct SetStore {
+    std::map<Adesk::Int64, std::vector<AcDbObjectId>> sets;
+    Adesk::Int64 next = 1;
+    std::vector<AcDbObjectId> previous;
+};
+
+SetStore& store() {
+    static SetStore s;
+    return s;
+}
+
+std::vector<AcDbObjectId>* setOf(const ads_name name) {
+    if (name == nullptr || name[1] != kSelectionSetMark) {
+        return nullptr;
+    }
+    auto found = store().sets.find(name[0]);
+    return found == store().sets.end() ? nullptr : &found->second;
+}
+
+void newSet(std::vector<AcDbObjectId> ids, ads_name result) {
+    Adesk::Int64 serial = store().next++;
+    store().sets[serial] = std::move(ids);
+    result[0] = serial;
+    result[1] = kSelectionSetMark;
+}
+
+AcDbDatabase* drawing() {
+    return acdbHostApplicationServices()->workingDatabase();
+}
+
+std::vector<AcDbObjectId> allEntities(AcDbDatabase* db) {
+    std::vector<AcDbObjectId> ids;
+    auto* space = AcDbBlockTableRecord::cast(DbInternals::peek(db->modelSpaceId()));
+    if (space != nullptr) {
+        for (AcDbObjectId id : space->entityIds()) {
+            if (DbInternals::peek(id) != nullptr) {
+                ids.push_back(id);
+            }
+        }
+    }
+    return ids;
+}
+
+AcGePoint3d pointOf(const void* p) {
+    const auto* coordinates = static_cast<const ads_real*>(p);
+    return {coordinates[0], coordinates[1], coordinates[2]};
+}
+
+void addOnce(std::vector<AcDbObjectId>& ids, AcDbObjectId id) {
+    if (!id.isNull() && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        ids.push_back(id);
+    }
+}
+
+// "Select objects:" from the input queue: picks, W or C and two corners, a window by two
+// points when a pick finds nothing (left to right a window, right to left crossing), L, ALL;
+// Enter ends.
+int selectInteractively(AcDbDatabase* db, std::vector<AcDbObjectId>& ids) {
+    for (;;) {
+        EdInputEvent event;
+        if (!edReadInput(L"\nSelect objects: ", event)) {
+            return RTCAN;
+        }
+        if (event.kind == EdInputEvent::kEnter) {
+            return RTNORM;
+        }
+        AcGePoint3d first;
+        edselect::Mode mode = edselect::Mode::kWindow;
+        bool corners = false;
+        if (event.kind == EdInputEvent::kPoint) {
+            AcDbObjectId hit = edselect::pick(db, event.point, edselect::pickAperture(db));
+            if (!hit.isNull()) {
+                addOnce(ids, hit);
+                continue;
+            }
+            first = event.point;
+            corners = true;
+        } else {
+            std::wstring option = upper(event.text);
+            if (option == L"L") {
+                ads_name last;
+                AcDbObjectId id;
+                if (acdbEntLast(last) == RTNORM && acdbGetObjectId(id, last) == Acad::eOk) {
+                    addOnce(ids, id);
+                }
+                continue;
+            }
+            if (option == L"ALL") {
+                for (AcDbObjectId id : allEntities(db)) {
+                    addOnce(ids, id);
+                }
+                continue;
+            }
+            if (option != L"W" && option != L"C") {
+                acutPrintf(L"\n*Invalid selection*");
+                continue;
+            }
+            mode = option == L"W" ? edselect::Mode::kWindow : edselect::Mode::kCrossing;
+            int status = edGetPoint(nullptr, L"\nFirst corner: ", first);
+            if (status != RTNORM) {
+                return status == RTCAN ? RTCAN : RTNORM;
+            }
+        }
+        AcGePoint3d second;
+        int status = edGetPoint(&first, L"\nOther corner: ", second);
+        if (status != RTNORM) {
+            return status == RTCAN ? RTCAN : RTNORM;
+        }
+        if (corners) {
+            mode = second.x >= first.x ? edselect::Mode::kWindow : edselect::Mode::kCrossing;
+        }
+        for (AcDbObjectId id : edselect::select(db, mode, first, second)) {
+            addOnce(ids, id);
+        }
+    }
+}
+
+} // namespace
+
+namespace edselect {
+
+std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d& corner1,
+                                 const AcGePoint3d& corner2) {
+    if (db == nullptr) {
+        return {};
+    }
+    Rect r = Rect::of(corner1, corner2);
+    std::vector<const Entry*> found;
+    indexOf(db).query(r, [&](const Entry& entry) {
+        bool hit = r.holds(entry.box);
+        if (!hit && mode == Mode::kCrossing) {
+            for (const GiPrimitive& p : entry.primitives) {
+                if (primitiveCrosses(p, r)) {
+                    hit = true;
+                    break;
+                }
+            }
+        }
+        if (hit && isShown(entry)) {
+            found.push_back(&entry);
+        }
+    });
+    return inOrder(found);
+}
+
+AcDbObjectId pick(AcDbDatabase* db, const AcGePoint3d& point, double aperture) {
+    if (db == nullptr) {
+        return AcDbObjectId();
+    }
+    Rect r{point.x - aperture, point.y - aperture, point.x + aperture, point.y + aperture};
+    const Entry* best = nullptr;
+    double bestDistance = 0.0;
+    indexOf(db).query(r, [&](const Entry& entry) {
+        if (!isShown(entry)) {
+            return;
+        }
+        double nearest = -1.0;
+        for (const GiPrimitive& p : entry.primitives) {
+            if (!primitiveCrosses(p, r)) {
+                continue;
+            }
+            std::vector<AcGePoint3d> outline = giOutline(p, std::fabs(p.radius) * 1e-4);
+            for (size_t i = 0; i < outline.size(); ++i) {
+                AcGePoint3d a = outline[i];
+                AcGePoint3d b = i + 1 < outline.size() ? outline[i + 1] : a;
+                AcGeVector3d ab(b.x - a.x, b.y - a.y, 0);
+                AcGeVector3d ap(point.x - a.x, point.y - a.y, 0);
+                double len = ab.dotProduct(ab);
+                double t = len > 0 ? std::clamp(ap.dotProduct(ab) / len, 0.0, 1.0) : 0.0;
+                double dx = a.x + ab.x * t - point.x, dy = a.y + ab.y * t - point.y;
+                double d = std::hypot(dx, dy);
+                nearest = nearest < 0 ? d : std::min(nearest, d);
+            }
+            if (p.kind == GiPrimitive::Kind::kText) {
+                nearest = 0.0;
+            }
+        }
+        if (nearest >= 0 && (best == nullptr || nearest < bestDistance ||
+                             (nearest == bestDistance && entry.order > best->order))) {
+            best = &entry;
+            bestDistance = nearest;
+        }
+    });
+    return best ? best->id : AcDbObjectId();
+}
+
+AcDbExtents modelSpaceExtents(AcDbDatabase* db) {
+    AcDbExtents box;
+    if (db == nullptr) {
+        return box;
+    }
+    for (const auto& [stub, entry] : indexOf(db).entries()) {
+        if (isShown(entry)) {
+            box.addExt(entry.box);
+        }
+    }
+    return box;
+}
+
+void regenerate(AcDbDatabase* db) {
+    if (db != nullptr) {
+        auto& slot = indexes()[db];
+        if (!slot) {
+            slot = std::make_unique<SpatialIndex>(db);
+        }
+        slot->invalidate();
+    }
+}
+
+bool matchesFilter(AcDbObjectId entity, const resbuf* filter) {
+    FilterNode root;
+    const resbuf* at = filter;
+    if (!parseFilter(at, root, L"")) {
+        return false;
+    }
+    return passes(root, entity);
+}
+
+double pickAperture(AcDbDatabase* db) {
+    constexpr double kPickBoxPixels = 3.0;
+    double height = HostSessionVariables::instance().screenHeight;
+    double viewSize = db ? db->viewSize() : 10.0;
+    return kPickBoxPixels * viewSize / (height > 0 ? height : 768.0);
+}
+
+namespace {
+
+bool matchOne(const wchar_t* p, const wchar_t* pEnd, const wchar_t* t, const wchar_t* tEnd) {
+    while (p < pEnd) {
+        wchar_t c = *p;
+        if (c == L'*') {
+            for (const wchar_t* rest = t;; ++rest) {
+                if (matchOne(p + 1, pEnd, rest, tEnd)) {
+                    return true;
+                }
+                if (rest == tEnd) {
+                    return false;
+                }
+            }
+        }
+        if (t == tEnd) {
+            return false;
+        }
+        wchar_t ch = static_cast<wchar_t>(std::towupper(*t));
+        if (c == L'?') {
+        } else if (c == L'#') {
+            if (!std::iswdigit(ch)) {
+                return false;
+            }
+        } else if (c == L'@') {
+            if (!std::iswalpha(ch)) {
+                return false;
+            }
+        } else if (c == L'.') {
+            if (std::iswalnum(ch)) {
+                return false;
+            }
+        } else if (c == L'[') {
+            const wchar_t* q = p + 1;
+            bool negate = q < pEnd && *q == L'~';
+            if (negate) {
+                ++q;
+            }
+            bool hit = false;
+            const wchar_t* first = q;
+            while (q < pEnd && (*q != L']' || q == first)) {
+                wchar_t lo = static_cast<wchar_t>(std::towupper(*q));
+                wchar_t hi = lo;
+                if (q + 2 < pEnd && q[1] == L'-' && q[2] != L']') {
+                    hi = static_cast<wchar_t>(std::towupper(q[2]));
+                    q += 2;
+                }
+                hit = hit || (ch >= lo && ch <= hi);
+                ++q;
+            }
+            if (hit == negate) {
+                return false;
+            }
+            p = q; // at ']'
+        } else {
+            if (c == L'`' && p + 1 < pEnd) {
+                c = *++p;
+            }
+            if (static_cast<wchar_t>(std::towupper(c)) != ch) {
+                return false;
+            }
+        }
+        ++p;
+        ++t;
+    }
+    return t == tEnd;
+}
+
+} // namespace
+
+bool wildcardMatch(const std::wstring& pattern, const std::wstring& text) {
+    size_t start = 0;
+    const wchar_t* t = text.c_str();
+    const wchar_t* tEnd = t + text.size();
+    for (;;) {
+        size_t end = start;
+        while (end < pattern.size() && pattern[end] != L',') {
+            end += (pattern[end] == L'`' && end + 1 < pattern.size()) ? 2 : 1;
+        }
+        const wchar_t* p = pattern.c_str() + start;
+        const wchar_t* pEnd = pattern.c_str() + std::min(end, pattern.size());
+        bool negate = p < pEnd && *p == L'~';
+        if (negate) {
+            ++p;
+        }
+        if (matchOne(p, pEnd, t, tEnd) != negate) {
+            return true;
+        }
+        if (end >= pattern.size()) {
+            return false;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace edselect
+
+int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf* filter,
+              ads_name selection) {
+    AcDbDatabase* db = drawing();
+    if (db == nullptr || selection == nullptr) {
+        return RTERROR;
+    }
+    FilterNode root;
+    const resbuf* at = filter;
+    if (!parseFilter(at, root, L"")) {
+        return RTERROR;
+    }
+    std::wstring m = mode ? upper(mode) : L"";
+    if (!m.empty() && m[0] == L'_') {
+        m.erase(0, 1);
+    }
+    std::vector<AcDbObjectId> ids;
+    if (m == L"C" || m == L"W") {
+        if (pt1 == nullptr || pt2 == nullptr) {
+            return RTERROR;
+        }
+        ids = edselect::select(db, m == L"C" ? edselect::Mode::kCrossing : edselect::Mode::kWindow,
+                               pointOf(pt1), pointOf(pt2));
+    } else if (m == L"X") {
+        ids = allEntities(db);
+    } else if (m == L"L") {
+        ads_name last;
+        AcDbObjectId id;
+        if (acdbEntLast(last) == RTNORM && acdbGetObjectId(id, last) == Acad::eOk) {
+            ids.push_back(id);
+        }
+    } else if (m == L"P") {
+        for (AcDbObjectId id : store().previous) {
+            if (DbInternals::peek(id) != nullptr) {
+                ids.push_back(id);
+            }
+        }
+    } else if (m.empty() && pt1 != nullptr) {
+        AcDbObjectId id = edselect::pick(db, pointOf(pt1), edselect::pickAperture(db));
+        if (!id.isNull()) {
+            ids.push_back(id);
+        }
+    } else if (m.empty()) {
+        int status = selectInteractively(db, ids);
+        if (status != RTNORM) {
+            return status;
+        }
+    } else {
+        return RTERROR;
+    }
+    if (filter != nullptr) {
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](AcDbObjectId id) { return !passes(root, id); }),
+                  ids.end());
+    }
+    if (ids.empty()) {
+        return RTERROR;
+    }
+    store().previous = ids;
+    newSet(std::move(ids), selection);
+    return RTNORM;
+}
+
+int acedSSFree(const ads_name selection) {
+    if (setOf(selection) == nullptr) {
+        return RTERROR;
+    }
+    store().sets.erase(selection[0]);
+    return RTNORM;
+}
+
+int acedSSLength(const ads_name selection, Adesk::Int32* length) {
+    auto* ids = setOf(selection);
+    if (ids == nullptr || length == nullptr) {
+        return RTERROR;
+    }
+    *length = static_cast<Adesk::Int32>(ids->size());
+    return RTNORM;
+}
+
+int acedSSName(const ads_name selection, Adesk::Int32 index, ads_name entity) {
+    auto* ids = setOf(selection);
+    if (ids == nullptr || entity == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= ids->size()) {
+        return RTERROR;
+    }
+    return acdbGetAdsName(entity, (*ids)[index]) == Acad::eOk ? RTNORM : RTERROR;
+}
+
+int acedSSAdd(const ads_name entity, const ads_name selection, ads_name result) {
+    if (result == nullptr) {
+        return RTERROR;
+    }
+    AcDbObjectId id;
+    if (entity != nullptr && acdbGetObjectId(id, entity) != Acad::eOk) {
+        return RTERROR;
+    }
+    if (selection == nullptr) {
+        std::vector<AcDbObjectId> ids;
+        if (!id.isNull()) {
+            ids.push_back(id);
+        }
+        newSet(std::move(ids), result);
+        return RTNORM;
+    }
+    auto* ids = setOf(selection);
+    if (ids == nullptr) {
+        return RTERROR;
+    }
+    addOnce(*ids, id);
+    ads_name_set(selection, result);
+    return RTNORM;
+}
+
+int acedSSDel(const ads_name entity, const ads_name selection) {
+    auto* ids = setOf(selection);
+    AcDbObjectId id;
+    if (ids == nullptr || entity == nullptr || acdbGetObjectId(id, entity) != Acad::eOk) {
+        return RTERROR;
+    }
+    auto at = std::find(ids->begin(), ids->end(), id);
+    if (at == ids->end()) {
+        return RTERROR;
+    }
+    ids->erase(at);
+    return RTNORM;
+}
+
+int acedSSMemb(const ads_name entity, const ads_name selection) {
+    auto* ids = setOf(selection);
+    AcDbObjectId id;
+    if (ids == nullptr || entity == nullptr || acdbGetObjectId(id, entity) != Acad::eOk) {
+        return RTERROR;
+    }
+    return std::find(ids->begin(), ids->end(), id) != ids->end() ? RTNORM : RTERROR;
+}

@@ -1,0 +1,132 @@
+// The drawing examples run through cadhost as a person would run them: entities made, listed,
+// changed and erased from LISP; a picture of a small drawing; point input from a file.
+#include "support/cadhostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path freshFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(DrawingExamples, EntitiesAreMadeListedChangedAndErased) {
+    CadhostRun run = runCadhost({"-l", kExamples + "entities.lsp"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    auto at = std::find(lines.begin(), lines.end(), "LINE on SUPPLY");
+    ASSERT_NE(at, lines.end()) << run.output;
+    std::vector<std::string> expected = {
+        "LINE on SUPPLY",
+        "LINE on SUPPLY",
+        "LINE on 0",
+        "CIRCLE on SUPPLY",
+        "TEXT on 0",
+        "Crossing the corner: 2",
+        "On SUPPLY: 3",
+        "Tagged: ((\"QV_EXAMPLE\" (1000 . \"return\") (1070 . 2)))",
+        "Moved to: (60.0 70.0 0.0)",
+        "In the new place: 1",
+        "Left after erasing the circles: 4",
+        "Layer SUPPLY has colour 1",
+    };
+    EXPECT_EQ(std::vector<std::string>(at, lines.end()), expected) << run.output;
+}
+
+// The picture the README shows is the one the example draws now.
+TEST(DrawingExamples, PictureOfASmallDrawing) {
+    auto dir = freshFolder("cadhost-svg");
+    auto svgPath = dir / "small.svg";
+    CadhostRun run = runCadhost({"-l", kExamples + "small-drawing.lsp", "--svg", svgPath.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("11 entities drawn"), std::string::npos) << run.output;
+    std::string svg = readFile(svgPath);
+    ASSERT_FALSE(svg.empty());
+    EXPECT_NE(svg.find("data-extents=\"0 0 8000 5000\""), std::string::npos);
+    EXPECT_EQ(count(svg, "class=\"layer\""), 3);
+    for (const char* layer : {"ROOM", "DUCT", "TEXT"}) {
+        EXPECT_NE(svg.find(std::string("data-layer=\"") + layer + "\""), std::string::npos)
+            << layer;
+    }
+    // 4 room sides, 2 supply sides, the return, 2 diffusers of 6 lines each.
+    EXPECT_EQ(count(svg, "<path"), 4 + 2 + 1 + 12);
+    EXPECT_EQ(count(svg, "<text"), 2);
+    EXPECT_EQ(count(svg, "stroke-dasharray"), 1);
+    EXPECT_NE(svg.find(">Office 1.04</text>"), std::string::npos);
+    EXPECT_EQ(svg, readFile(kExamples + "small-drawing.svg"))
+        << "examples/small-drawing.svg is out of date: run the example again";
+}
+
+TEST(DrawingExamples, PointInputFromAFile) {
+    auto dir = freshFolder("cadhost-input");
+    auto input = dir / "points.txt";
+    std::ofstream(input) << "10,20\n@5,0\nmove 3,3\nOffice\n\nESC\n";
+    CadhostRun run = runCadhost({"--input", input.string(), "-e",
+                                 "(setq a (getpoint \"\\nFrom: \") b (getpoint a \"\\nTo: \"))"
+                                 "(entmake (list '(0 . \"LINE\") (cons 10 a) (cons 11 b)))"
+                                 "(list a b (getstring \"\\nName: \") (getpoint \"\\nMore: \"))",
+                                 "-e", "(getpoint \"\\nAgain: \")"});
+    // The second expression meets Esc: cancelled, so the run reports a failure.
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("From: 10,20"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("((10.0 20.0 0.0) (15.0 20.0 0.0) \"Office\" nil)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Function cancelled"), std::string::npos) << run.output;
+
+    CadhostRun missing = runCadhost({"--input", (dir / "nothing.txt").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("Cannot read the input"), std::string::npos) << missing.output;
+    CadhostRun help = runCadhost({"--help"});
+    EXPECT_NE(help.output.find("--input FILE"), std::string::npos);
+    EXPECT_NE(help.output.find("--svg FILE"), std::string::npos);
+}
+
+TEST(DrawingExamples, ScriptsOpenSaveAndClose) {
+    auto dir = freshFolder("cadhost-file-commands");
+    std::string drawing = (dir / "plan.dwg").string();
+    CadhostRun run = runCadhost(
+        {"-e", "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 5.0 0.0)))", "-e",
+         "(command \"_.SAVEAS\" \"" + drawing + "\")", "-e", "(command \"NEW\" \"\") (ssget \"X\")",
+         "-e", "(command \"OPEN\" \"" + drawing + "\") (sslength (ssget \"X\"))", "-e",
+         "(command \"QSAVE\") (command \"CLOSE\")", "-e",
+         "(command \"OPEN\" \"" + (dir / "missing.dwg").string() + "\")"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Saved " + drawing), lines.end()) << run.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Opened " + drawing), lines.end())
+        << run.output;
+    // The new drawing is empty; the drawing opened again has its line.
+    EXPECT_NE(run.output.find("\nnil\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Cannot open " + (dir / "missing.dwg").string()), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(drawing));
+}
+
+} // namespace
