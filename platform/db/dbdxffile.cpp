@@ -211,6 +211,8 @@ private:
                     const char* recordKind);
     void writeEmptyTable(DxfTextWriter& w, const char* name);
     void beginTable(DxfTextWriter& w, const char* name, const std::string& handle, int records);
+    void beginRecord(DxfTextWriter& w, const char* kind, int handleCode, const std::string& table,
+                     const char* subclass, const char* name);
     void writeBlocks(DxfTextWriter& w);
     void writeEntities(DxfTextWriter& w, const AcDbBlockTableRecord* block);
     void writeEntity(DxfTextWriter& w, const AcDbEntity* entity);
@@ -298,6 +300,19 @@ void DxfDrawingWriter::beginTable(DxfTextWriter& w, const char* name, const std:
     w.integer(70, records);
 }
 
+// A record of a table this host does not keep (a dimension style names its handle 105).
+void DxfDrawingWriter::beginRecord(DxfTextWriter& w, const char* kind, int handleCode,
+                                   const std::string& table, const char* subclass,
+                                   const char* name) {
+    w.raw(0, kind);
+    w.raw(handleCode, newHandle());
+    w.raw(330, table);
+    w.raw(100, "AcDbSymbolTableRecord");
+    w.raw(100, subclass);
+    w.raw(2, name);
+    w.integer(70, 0);
+}
+
 void DxfDrawingWriter::writeTable(DxfTextWriter& w, const char* name, AcDbObjectId tableId,
                                   const char* recordKind) {
     std::vector<const AcDbObject*> records = liveRecords(tableId);
@@ -326,13 +341,7 @@ void DxfDrawingWriter::writeEmptyTable(DxfTextWriter& w, const char* name) {
         w.integer(71, 0);
     }
     if (viewport) {
-        w.raw(0, "VPORT");
-        w.raw(5, newHandle());
-        w.raw(330, tableHandle);
-        w.raw(100, "AcDbSymbolTableRecord");
-        w.raw(100, "AcDbViewportTableRecord");
-        w.raw(2, "*Active");
-        w.integer(70, 0);
+        beginRecord(w, "VPORT", 5, tableHandle, "AcDbViewportTableRecord", "*Active");
         w.real(10, 0.0);
         w.real(20, 0.0);
         w.real(11, 1.0);
@@ -343,13 +352,7 @@ void DxfDrawingWriter::writeEmptyTable(DxfTextWriter& w, const char* name) {
         w.real(41, 1.0);
     }
     if (dimstyle) {
-        w.raw(0, "DIMSTYLE");
-        w.raw(105, newHandle());
-        w.raw(330, tableHandle);
-        w.raw(100, "AcDbSymbolTableRecord");
-        w.raw(100, "AcDbDimStyleTableRecord");
-        w.raw(2, "Standard");
-        w.integer(70, 0);
+        beginRecord(w, "DIMSTYLE", 105, tableHandle, "AcDbDimStyleTableRecord", "Standard");
     }
     w.raw(0, "ENDTAB");
 }

@@ -11,6 +11,7 @@
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "mfc/uiservice.h"
+#include "platform/db/drawingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -306,24 +307,10 @@ namespace {
 class BlockUtilities : public DrawingUtils {
 protected:
     AcDbObjectId addBlock(const ACHAR* name) {
-        AcDbBlockTable* blocks = nullptr;
-        EXPECT_EQ(db()->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
-        auto* block = new AcDbBlockTableRecord;
-        block->setName(name);
-        AcDbObjectId id;
-        EXPECT_EQ(blocks->add(id, block), Acad::eOk);
-        block->close();
-        blocks->close();
-        return id;
+        return drawingtest::addBlock(*db(), name, AcGePoint3d());
     }
     AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* entity) {
-        AcDbBlockTableRecord* block = nullptr;
-        EXPECT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(block->appendAcDbEntity(id, entity), Acad::eOk);
-        entity->close();
-        block->close();
-        return id;
+        return drawingtest::appendTo(blockId, entity);
     }
 };
 
