@@ -56,6 +56,15 @@ AcDbObject* dbNewObjectOfClass(const AcRxClass* cls) {
     return dbRegisteredObjectOf(cls);
 }
 
+AcRxClass* dbPlatformClassOfDxfName(const ACHAR* dxfName) {
+    for (const Maker& m : makers()) {
+        if (dbNamesEqual(m.desc()->dxfName(), dxfName)) {
+            return m.desc();
+        }
+    }
+    return nullptr;
+}
+
 void dbRegisterEntityClasses() {
     for (const Maker& m : makers()) {
         m.desc();

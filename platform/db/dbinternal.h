@@ -43,9 +43,11 @@ struct DbInternals {
         return object->m_defaultsDatabase;
     }
     static void setOwner(AcDbObject* object, AcDbObjectId owner) { object->m_ownerId = owner; }
-    // Undo: the copy of the fields taken when an object opens for write, handed to the
-    // database's log when it closes changed; a new object's addition.
+    // Undo: an object opened for write copies its fields before its first change
+    // (recordUndo); the copy goes to the database's log when it closes changed; a new
+    // object's addition is logged too.
     static void beginUndo(AcDbObject* object);
+    static void recordUndo(AcDbObject* object);
     static void endUndo(AcDbObject* object);
     static void logAddition(AcDbObject* object);
     static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);
@@ -127,6 +129,9 @@ AcDbObject* dbRegisteredObjectOf(const AcRxClass* cls);
 // The first lines of every listing (kind, layer, space, handle), and a labelled point.
 void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
 void dbListPoint(const ACHAR* label, const AcGePoint3d& point);
+// The platform's entity class of that DXF name ("LINE", "INSERT" ...; case ignored), or null:
+// what a DXF reader and entmake make for a record's group 0.
+AcRxClass* dbPlatformClassOfDxfName(const ACHAR* dxfName);
 // Puts the platform's entity classes into the class dictionary.
 void dbRegisterEntityClasses();
 // A copy of the text that the caller frees with free() (as acutNewString allocates).

@@ -222,9 +222,11 @@ private:
     bool m_writer = true; // a new object is its maker's, open for write
     bool m_erased = false;
     bool m_modified = false;
-    // Undo: the fields as they were when the object was opened for write, and whether it
-    // changed since; kept in the database's undo log when the object closes changed.
+    // Undo: the fields as they were when the object was opened for write (copied at its
+    // first change, so an open that changes nothing costs nothing), and whether it changed;
+    // kept in the database's undo log when the object closes changed.
     std::unique_ptr<MemoryDwgFiler> m_undoSnapshot;
+    bool m_undoArmed = false;
     bool m_erasedAtOpen = false;
     bool m_changedSinceOpen = false;
 };

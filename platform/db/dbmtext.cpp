@@ -88,6 +88,17 @@ const DbFieldTable& AcDbMText::fieldTable() {
         }
         return true;
     };
+    // Other writers may give the direction as a rotation (50, degrees in the plane) instead of
+    // a vector (11); it is read, and written as the vector.
+    F::Custom rotation;
+    rotation.groups = {50};
+    rotation.dxfIn = [](AcDbObject* object, const resbuf& item) {
+        auto* self = static_cast<AcDbMText*>(object);
+        double angle = item.resval.rreal / 57.29577951308232;
+        self->m_direction =
+            acgePlaneToWorld(self->m_normal) * AcGeVector3d(std::cos(angle), std::sin(angle), 0);
+        return true;
+    };
     static const DbFieldTable table{
         F::subclass(L"AcDbMText"),
         F::point(10, &AcDbMText::m_location),
@@ -101,6 +112,7 @@ const DbFieldTable& AcDbMText::fieldTable() {
         F::vector(11, &AcDbMText::m_direction),
         F::int16(73, &AcDbMText::m_lineSpacingStyle),
         F::real(44, &AcDbMText::m_lineSpacing),
+        F::custom(rotation),
     };
     return table;
 }

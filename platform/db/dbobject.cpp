@@ -267,10 +267,15 @@ void DbInternals::beginUndo(AcDbObject* object) {
     object->m_undoSnapshot.reset();
     object->m_changedSinceOpen = false;
     AcDbDatabase* db = object->m_stub ? object->m_stub->database : nullptr;
-    if (db == nullptr || !db->m_undoRecording) {
+    object->m_undoArmed = db != nullptr && db->m_undoRecording;
+}
+
+void DbInternals::recordUndo(AcDbObject* object) {
+    if (!object->m_undoArmed) {
         return;
     }
-    auto snapshot = std::make_unique<MemoryDwgFiler>(AcDb::kUndoFiler, db);
+    object->m_undoArmed = false;
+    auto snapshot = std::make_unique<MemoryDwgFiler>(AcDb::kUndoFiler, object->database());
     if (object->dwgOutFields(snapshot.get()) == Acad::eOk) {
         object->m_undoSnapshot = std::move(snapshot);
         object->m_erasedAtOpen = object->m_erased;
@@ -285,6 +290,7 @@ void DbInternals::endUndo(AcDbObject* object) {
                                  object->m_erasedAtOpen});
     }
     object->m_undoSnapshot.reset();
+    object->m_undoArmed = false;
     object->m_changedSinceOpen = false;
 }
 
@@ -330,6 +336,7 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_modified = true;
     object->m_writer = false;
     object->m_undoSnapshot.reset();
+    object->m_undoArmed = false;
     notify(object, Change::kModified);
     return es;
 }
@@ -408,6 +415,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     if (!erasing && !m_erased) {
         return Acad::eWasNotErased;
     }
+    DbInternals::recordUndo(this);
     m_erased = erasing;
     m_modified = true;
     m_changedSinceOpen = true;
@@ -458,10 +466,13 @@ void AcDbObject::assertReadEnabled() const {
     }
 }
 
-void AcDbObject::assertWriteEnabled(bool /*autoUndo*/, bool recordModified) {
+void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
     if (!isWriteEnabled()) {
         DbInternals::recordProtocolFault(L"assertWriteEnabled", this);
         return;
+    }
+    if (autoUndo) {
+        DbInternals::recordUndo(this);
     }
     if (recordModified) {
         m_modified = true;
@@ -532,6 +543,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             return Acad::eInvalidInput;
         }
     }
+    DbInternals::recordUndo(this);
     for (const resbuf* item = xdata; item != nullptr;) {
         std::wstring name = item->resval.rstring;
         resbuf* items = nullptr;

@@ -201,6 +201,15 @@ double AcDbText::textWidth() const {
     return dbTextWidth(m_text, m_height, m_widthFactor);
 }
 
+// Up from the baseline: across the rotation's direction in the plane, turned over for
+// upside-down text (a backwards text keeps it).
+AcGeVector3d AcDbText::upDirection() const {
+    AcGeMatrix3d toWorld = acgePlaneToWorld(m_normal);
+    AcGeVector3d along = toWorld * AcGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0);
+    AcGeVector3d up = m_normal.normal().crossProduct(along);
+    return (m_generation & kUpsideDown) ? -up : up;
+}
+
 AcGeVector3d AcDbText::baselineDirection() const {
     AcGeMatrix3d toWorld = acgePlaneToWorld(m_normal);
     AcGeVector3d dir = toWorld * AcGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0);
@@ -217,10 +226,7 @@ AcGePoint3d AcDbText::baselineStart() const {
         return m_position;
     }
     AcGeVector3d dir = baselineDirection();
-    AcGeVector3d up = m_normal.normal().crossProduct(dir);
-    if (m_generation & kUpsideDown) {
-        up = -up;
-    }
+    AcGeVector3d up = upDirection();
     double width = textWidth();
     double along = m_horizontal == kTextCenter || m_horizontal == kTextMid ? -0.5 * width
                    : m_horizontal == kTextRight                            ? -width
@@ -233,10 +239,7 @@ AcGePoint3d AcDbText::baselineStart() const {
 
 std::vector<DbPiece> AcDbText::pieces() const {
     AcGeVector3d dir = baselineDirection();
-    AcGeVector3d up = m_normal.normal().crossProduct(dir);
-    if (m_generation & kUpsideDown) {
-        up = -up;
-    }
+    AcGeVector3d up = upDirection();
     AcGePoint3d a = baselineStart();
     AcGePoint3d b = a + dir * textWidth();
     AcGePoint3d c = b + up * m_height;
@@ -254,8 +257,10 @@ void AcDbText::extraOsnaps(AcDb::OsnapMode mode, AcGePoint3dArray& points) const
 bool AcDbText::worldDraw(AcGiWorldDraw* mode) {
     assertReadEnabled();
     AcGeVector3d dir = baselineDirection();
+    // Backwards or upside-down text is drawn from the other side of its plane, so that the
+    // drawing's up direction stays the text's own.
     AcGeVector3d normal = m_normal;
-    if (m_generation & kUpsideDown) {
+    if (((m_generation & kUpsideDown) != 0) != ((m_generation & kBackwards) != 0)) {
         normal = -normal;
     }
     mode->geometry().text(baselineStart(), normal, dir, m_height, m_widthFactor, m_oblique,

@@ -62,6 +62,7 @@ public:
     // The platform's own: where the baseline starts and its direction (unit vector).
     AcGePoint3d baselineStart() const;
     AcGeVector3d baselineDirection() const;
+    AcGeVector3d upDirection() const;
     double textWidth() const;
 
 protected:

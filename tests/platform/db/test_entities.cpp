@@ -1,6 +1,7 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
 #include "db/dbgeom.h"
+#include "db/dbinternal.h"
 #include "db/dbsymtb.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,19 @@ TEST(EntitySnaps, ArcAnswersEachModeWithItsPoints) {
     }
 }
 
+TEST(EntityClasses, EveryKindIsMadeFromItsDxfName) {
+    for (const ACHAR* name :
+         {L"LINE", L"CIRCLE", L"ARC", L"LWPOLYLINE", L"POLYLINE", L"VERTEX", L"TEXT", L"MTEXT",
+          L"ATTDEF", L"ATTRIB", L"INSERT", L"LEADER", L"3DFACE", L"SPLINE", L"insert"}) {
+        AcRxClass* cls = dbPlatformClassOfDxfName(name);
+        ASSERT_NE(cls, nullptr) << name;
+        std::unique_ptr<AcDbObject> made(dbNewObjectOfClass(cls));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->isA(), cls);
+    }
+    EXPECT_EQ(dbPlatformClassOfDxfName(L"QVDUCT"), nullptr);
+}
+
 TEST(EntityColour, SetThroughAColourValue) {
     AcDbLine axis({0, 0, 0}, {1, 0, 0});
     AcCmColor red;
@@ -459,6 +473,33 @@ TEST(EntityMText, SizeComesFromTheDocumentedMetric) {
     AcDbExtents centred;
     label.getGeomExtents(centred);
     EXPECT_TRUE(near(centred.minPoint(), {4, 20 - label.actualHeight() / 2, 0}));
+}
+
+TEST(EntityMText, ARotationGroupSetsTheDirection) {
+    AcDbDatabase db;
+    MemoryDxfFiler filer(&db);
+    filer.writeString(1, L"X");
+    filer.writeDouble(50, 90.0);
+    filer.rewind();
+    AcDbMText label;
+    ASSERT_EQ(label.dxfInFields(&filer), Acad::eOk);
+    EXPECT_TRUE(label.direction().isEqualTo({0, 1, 0}, AcGeTol()));
+    EXPECT_NEAR(label.rotation(), kPi / 2, 1e-12);
+}
+
+TEST(EntityText, MirroredTextReadsBackwardsWithItsUpKept) {
+    AcDbText text({1, 0, 0}, L"AB", AcDbObjectId(), 1.0);
+    ASSERT_EQ(text.transformBy(AcGeMatrix3d::mirroring(AcGePlane({0, 0, 0}, {1, 0, 0}))),
+              Acad::eOk);
+    EXPECT_TRUE(text.isMirroredInX());
+    EXPECT_TRUE(near(text.position(), {-1, 0, 0}));
+    EXPECT_TRUE(text.baselineDirection().isEqualTo({-1, 0, 0}));
+    EXPECT_TRUE(text.upDirection().isEqualTo({0, 1, 0}));
+    // The box runs from the position to the left and up.
+    AcDbExtents box;
+    text.getGeomExtents(box);
+    EXPECT_TRUE(near(box.minPoint(), {-2.2, 0, 0}));
+    EXPECT_TRUE(near(box.maxPoint(), {-1, 1, 0}));
 }
 
 TEST(EntityText, JustificationPlacesTheTextByItsAlignmentPoint) {
@@ -642,6 +683,13 @@ TEST(EntityUndo, AWriteOpenKeepsTheFieldsAndUndoRestoresThem) {
     EXPECT_TRUE(near(restored->endPoint(), {1, 0, 0}));
     EXPECT_EQ(restored->colorIndex(), 256);
     restored.close();
+    {
+        AcDbObjectPointer<AcDbLine> open(id, AcDb::kForWrite);
+        ASSERT_EQ(open->erase(), Acad::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    ASSERT_EQ(db.undo(), Acad::eOk);
+    EXPECT_FALSE(id.isErased());
     // Undoing the addition erases the line.
     while (db.undoRecordCount() > 0) {
         db.undo();

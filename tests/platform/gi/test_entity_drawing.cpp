@@ -102,4 +102,28 @@ TEST(EntityDrawing, PolylineDrawsItsBulgeAsAnArc) {
     EXPECT_NEAR(outline.back().x, 2, 1e-9);
 }
 
+TEST(EntityDrawing, LeaderDrawsItsPathAndAFilledArrowAtTheFirstVertex) {
+    AcDbLeader leader;
+    leader.appendVertex({0, 0, 0});
+    leader.appendVertex({10, 0, 0});
+    leader.appendVertex({10, 5, 0});
+    leader.setDimasz(1.5);
+    std::vector<GiPrimitive> drawn = giRecord(&leader);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].points.size(), 3u);
+    ASSERT_EQ(drawn[1].kind, GiPrimitive::Kind::kPolygon);
+    EXPECT_EQ(drawn[1].fillType, kAcGiFillAlways);
+    EXPECT_TRUE(near(drawn[1].points[0], {0, 0, 0}));
+    EXPECT_NEAR(drawn[1].points[1].x, 1.5, 1e-12);
+}
+
+TEST(EntityDrawing, MirroredTextIsDrawnBackwardsWithItsUp) {
+    AcDbText text({1, 0, 0}, L"AB", AcDbObjectId(), 1.0);
+    text.transformBy(AcGeMatrix3d::mirroring(AcGePlane({0, 0, 0}, {1, 0, 0})));
+    std::vector<GiPrimitive> drawn = giRecord(&text);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn[0].direction.isEqualTo({-1, 0, 0}));
+    EXPECT_TRUE(drawn[0].up.isEqualTo({0, 1, 0}));
+}
+
 } // namespace
