@@ -149,11 +149,6 @@ void QvDuct::addHangerDistance(double distance) {
     arHangerDist.Add(distance);
 }
 
-const HangerDistances& QvDuct::hangerDistances() const {
-    assertReadEnabled();
-    return arHangerDist;
-}
-
 void QvDuct::retHangerList() const {
     assertReadEnabled();
     lispReturnHangerList(&arHangerDist);

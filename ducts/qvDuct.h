@@ -41,7 +41,6 @@ public:
     void setReverseArrows(bool value);
     void clearHangerDistances();
     void addHangerDistance(double distance);
-    const HangerDistances& hangerDistances() const;
     // The hanger distances as the running LISP function's result.
     void retHangerList() const;
     void getReservedPoint(AcGePoint3d& point) const;

@@ -391,6 +391,18 @@ AcDb::Intersect swapExtendRoles(AcDb::Intersect intersectType) {
     }
 }
 
+// Asks the other entity about a line along the duct; the line lives only for the question.
+template <class Ask>
+Acad::ErrorStatus intersectAsLine(const AcGePoint3d& start, const AcGePoint3d& end,
+                                  const AcDbEntity* other, Ask ask) {
+    if (other == nullptr) {
+        return Acad::eNullEntityPointer;
+    }
+    AcDbLine line(start, end);
+    line.setNormal(currentUcsNormal());
+    return ask(line);
+}
+
 } // namespace
 
 Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
@@ -398,23 +410,17 @@ Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity* other, AcDb::Inters
                                            AcGePoint3dArray& points, Adesk::GsMarker,
                                            Adesk::GsMarker) const {
     assertReadEnabled();
-    if (other == nullptr) {
-        return Acad::eNullEntityPointer;
-    }
-    AcDbLine line(ptStart, ptEnd);
-    line.setNormal(currentUcsNormal());
-    return other->intersectWith(&line, swapExtendRoles(intersectType), projectionPlane, points, 0,
-                                0);
+    return intersectAsLine(ptStart, ptEnd, other, [&](const AcDbLine& line) {
+        return other->intersectWith(&line, swapExtendRoles(intersectType), projectionPlane, points,
+                                    0, 0);
+    });
 }
 
 Acad::ErrorStatus QvDuct::subIntersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
                                            AcGePoint3dArray& points, Adesk::GsMarker,
                                            Adesk::GsMarker) const {
     assertReadEnabled();
-    if (other == nullptr) {
-        return Acad::eNullEntityPointer;
-    }
-    AcDbLine line(ptStart, ptEnd);
-    line.setNormal(currentUcsNormal());
-    return other->intersectWith(&line, swapExtendRoles(intersectType), points, 0, 0);
+    return intersectAsLine(ptStart, ptEnd, other, [&](const AcDbLine& line) {
+        return other->intersectWith(&line, swapExtendRoles(intersectType), points, 0, 0);
+    });
 }

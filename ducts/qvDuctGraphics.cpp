@@ -6,11 +6,13 @@
 #include "ducts/qvDuct.h"
 
 #include "apps/acdocman.h"
+#include "db/dbmtext.h"
 #include "gi/acgi.h"
 #include "shell/angles.h"
 #include "shell/formatting.h"
 #include "shell/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -203,15 +205,57 @@ void QvDuct::drawPlanSymbol(AcGiWorldDraw* worldDraw, AcGiViewportDraw* viewport
     }
 }
 
-// The marker text repeats along the start of the duct; the line from the start to the end of
-// the markers is drawn here, and lineStart moves there for the rest of the duct.
+// The letters of the locked properties repeat along the start of the duct, each copy an MText
+// drawn through the geometry; then the line runs from the start to the end of the markers, and
+// lineStart moves there for the rest of the duct.
 void QvDuct::drawLockMarkers(AcGiWorldDraw* worldDraw, AcGePoint3d& lineStart,
-                             const AcGePoint3d& lineEnd, double, double symbolSize) {
+                             const AcGePoint3d& lineEnd, double textHeight, double symbolSize) {
     const DuctCanvas canvas(worldDraw, nullptr);
     AcGePoint3d markersEnd = polarPoint(lineEnd, planAngle(ptEnd, ptStart), symbolSize);
     if (planDistance(lineStart, lineEnd) < symbolSize) {
         markersEnd = lineEnd;
     }
+
+    CString contents;
+    if (bLockWidth) {
+        contents += L"\\PW";
+    }
+    if (bLockDepth) {
+        contents += L"\\PD";
+    }
+    if (bLockShape) {
+        contents += L"\\PS";
+    }
+    contents = contents.Mid(2);
+
+    const double theta = planAngle(ptStart, ptEnd);
+    const bool readsForward = theta < kMarkerReverseFrom || theta > kMarkerReverseTo;
+    const AcGePoint3d& from = readsForward ? lineStart : markersEnd;
+    const AcGePoint3d& to = readsForward ? markersEnd : lineStart;
+    AcDbMText marker;
+    marker.setContents(contents.GetString());
+    marker.setDirection(AcGeVector3d(to.x - from.x, to.y - from.y, 0.0));
+    marker.setAttachment(AcDbMText::kMiddleCenter);
+    marker.setLayer(layerId());
+    marker.setLinetype(linetypeId());
+    marker.setTextHeight(textHeight / 2.0);
+    marker.setColorIndex(AcDb::kByLayerColor);
+
+    const double length = planDistance(lineStart, markersEnd);
+    const double fit = length / textHeight;
+    const int count = fit < kMaxLockMarkers ? std::max(1, static_cast<int>(fit)) : kMaxLockMarkers;
+    const double step = length / count;
+
+    AcGiSubEntityTraits& traits = worldDraw->subEntityTraits();
+    const Adesk::UInt16 savedColor = traits.color();
+    traits.setColor(AcDb::kByLayerColor);
+    for (int i = 0; i < count; ++i) {
+        marker.setLocation(polarPoint(lineStart, theta, (i + 0.5) * step));
+        worldDraw->geometry().draw(&marker);
+    }
+    traits.setLayer(layerId());
+    traits.setColor(savedColor);
+
     canvas.line(lineStart, markersEnd);
     lineStart = markersEnd;
 }

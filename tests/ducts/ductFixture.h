@@ -14,6 +14,9 @@ class DuctClassTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QvDuct::rxInit(); }
     static void TearDownTestSuite() { QvDuct::rxUninit(); }
+    // Every query and edit of a test's ducts keeps the open protocol.
+    void SetUp() override { acdbResetProtocolFaults(); }
+    void TearDown() override { EXPECT_EQ(acdbProtocolFaults(), 0) << acdbLastProtocolFault(); }
 };
 
 // A record as the duct reads it: the entity's own part, then whatever the test writes.

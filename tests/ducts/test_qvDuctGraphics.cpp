@@ -20,11 +20,15 @@ constexpr double kPi = 3.14159265;
 class DuctGraphics : public DuctClassTest {
 protected:
     void SetUp() override {
+        DuctClassTest::SetUp();
         m_document = acDocManagerPtr()->newDocument();
         ASSERT_NE(m_document, nullptr);
         ASSERT_EQ(m_document->database()->setDimscale(kScale), Acad::eOk);
     }
-    void TearDown() override { acDocManagerPtr()->closeDocument(m_document); }
+    void TearDown() override {
+        acDocManagerPtr()->closeDocument(m_document);
+        DuctClassTest::TearDown();
+    }
 
     static std::unique_ptr<QvDuct> duct(const AcGePoint3d& start, const AcGePoint3d& end) {
         auto made = std::make_unique<QvDuct>();
@@ -174,6 +178,103 @@ TEST_F(DuctGraphics, LinkTextNamesTheOtherDrawingAndTheDuct) {
     drawn = record(*linked);
     ASSERT_EQ(drawn.size(), 8u);
     expectText(drawn[7], {0, 0, 0}, L"From Level 2 (31)");
+}
+
+// The marker copies: each a middle-centred MText of the locked letters, one text per line.
+struct Marker {
+    std::wstring letters;
+    AcGePoint3d center;
+    AcGeVector3d direction;
+};
+
+std::vector<Marker> markersOf(const std::vector<GiPrimitive>& drawn, int linesPerMarker) {
+    std::vector<Marker> markers;
+    for (size_t i = 0; i + linesPerMarker <= drawn.size(); i += linesPerMarker) {
+        if (drawn[i].kind != GiPrimitive::Kind::kText) {
+            break;
+        }
+        Marker marker;
+        AcGeVector3d sum(0, 0, 0);
+        for (int line = 0; line < linesPerMarker; ++line) {
+            const GiPrimitive& text = drawn[i + line];
+            EXPECT_NEAR(text.height, kTextHeight / 2.0, 1e-12);
+            EXPECT_EQ(text.color, 256);
+            marker.letters += text.text;
+            const double width = giTextWidth(text.text, text.height, text.widthFactor);
+            const AcGePoint3d middle =
+                text.position + text.direction * (width / 2.0) + text.up * (text.height / 2.0);
+            sum += middle.asVector();
+            marker.direction = text.direction;
+        }
+        marker.center = AcGePoint3d::kOrigin + sum / linesPerMarker;
+        markers.push_back(marker);
+    }
+    return markers;
+}
+
+TEST_F(DuctGraphics, LockMarkersRepeatAlongTheStartOfTheDuct) {
+    auto locked = duct({0, 0, 120}, {100, 0, 120});
+    locked->bLockWidth = true;
+    locked->bLockShape = true;
+    locked->setColorIndex(3);
+    std::vector<GiPrimitive> drawn = record(*locked);
+    // 94 / 2.4 would give 39 copies; at most 20 are drawn, 4.7 apart.
+    const std::vector<Marker> markers = markersOf(drawn, 2);
+    ASSERT_EQ(markers.size(), 20u);
+    for (size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(markers[i].letters, L"WS");
+        expectNear(markers[i].center, {(i + 0.5) * 4.7, 0, 120});
+        EXPECT_TRUE(markers[i].direction.isEqualTo({1, 0, 0}));
+    }
+    ASSERT_EQ(drawn.size(), 40u + 8u);
+    // The line under the markers, then the duct from the end of the markers on.
+    expectLine(drawn[40], {0, 0, 120}, {94, 0, 120});
+    expectLine(drawn[41], {94, 0, 120}, {100, 0, 120});
+    expectLine(drawn[42], {94, -0.5, 120}, {100, -0.5, 120});
+    expectLine(drawn[45], {94, 1.0, 120}, {100, 1.0, 120});
+    // The duct's own colour is back after the markers.
+    for (size_t i = 40; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].color, 3);
+    }
+
+    // Viewport graphics show no markers and the whole duct.
+    drawn = record(*locked, kAcGiShadedDisplay);
+    ASSERT_EQ(drawn.size(), 7u);
+    expectLine(drawn[2], {0, -1.0, 120}, {100, -1.0, 120});
+}
+
+TEST_F(DuctGraphics, LockMarkersReadLeftToRight) {
+    auto backwards = duct({100, 0, 0}, {0, 0, 0});
+    backwards->bLockDepth = true;
+    std::vector<Marker> markers = markersOf(record(*backwards), 1);
+    ASSERT_EQ(markers.size(), 20u);
+    EXPECT_EQ(markers[0].letters, L"D");
+    EXPECT_TRUE(markers[0].direction.isEqualTo({1, 0, 0}));
+    expectNear(markers[0].center, {100 - 2.35, 0, 0});
+
+    // Just past a half turn the text runs backwards along the duct, just before it runs along.
+    const double kPi = 3.14159265;
+    for (double turns : {0.5005, 0.5015, 1.5005, 1.5015}) {
+        const double theta = turns * kPi;
+        auto turned = duct({0, 0, 0}, {100 * std::cos(theta), 100 * std::sin(theta), 0});
+        turned->bLockDepth = true;
+        markers = markersOf(record(*turned), 1);
+        ASSERT_FALSE(markers.empty());
+        const bool reversed = turns > 0.501 && turns < 1.501;
+        const double textAngle = reversed ? theta + kPi : theta;
+        EXPECT_NEAR(markers[0].direction.x, std::cos(textAngle), 1e-7) << turns;
+        EXPECT_NEAR(markers[0].direction.y, std::sin(textAngle), 1e-7) << turns;
+    }
+
+    // A duct shorter than a symbol has its markers over the whole line, at least one.
+    auto shortDuct = duct({0, 0, 0}, {1, 0, 0});
+    shortDuct->bLockWidth = true;
+    std::vector<GiPrimitive> drawn = record(*shortDuct);
+    markers = markersOf(drawn, 1);
+    ASSERT_EQ(markers.size(), 1u);
+    expectNear(markers[0].center, {0.5, 0, 0});
+    expectLine(drawn[1], {0, 0, 0}, {1, 0, 0});
+    expectLine(drawn[2], {1, 0, 0}, {1, 0, 0});
 }
 
 TEST_F(DuctGraphics, ARisingRiserShowsRingsAndAFallingOneACross) {
