@@ -1117,16 +1117,16 @@ const AcRxClass* DxfDrawingReader::entityClass(const std::wstring& dxfName) {
         found = acrxClassNamed(custom->second.c_str());
     }
     if (found == nullptr) {
+        found = dbPlatformClassOfDxfName(dxfName.c_str());
+    }
+    if (found == nullptr) {
+        // A module's entity class that the file's CLASSES section left out.
         for (const auto& [name, object] : acrxClassDictionary()->entries()) {
             const AcRxClass* cls = AcRxClass::cast(object);
-            if (cls != nullptr && dxfName == cls->dxfName() &&
+            if (acdbIsCustomClass(cls) && dxfName == cls->dxfName() &&
                 cls->isDerivedFrom(AcDbEntity::desc())) {
-                AcDbObject* probe = acdbCreateObjectOf(cls);
-                if (probe != nullptr) {
-                    delete probe;
-                    found = cls;
-                    break;
-                }
+                found = cls;
+                break;
             }
         }
     }
