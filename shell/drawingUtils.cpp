@@ -5,6 +5,7 @@
 #include "db/dbents.h"
 #include "db/dbsymtb.h"
 #include "ed/aced.h"
+#include "ed/edselect.h"
 #include "gi/acgi.h"
 #include "lisp/adslib.h"
 #include "mfc/uiservice.h"
@@ -51,9 +52,8 @@ AcDbDatabase* currentDatabase() {
     return document != nullptr ? document->database() : nullptr;
 }
 
-// The host's redraw belongs to its editor, which has no screen to redraw yet.
 bool redrawScreen() {
-    return false;
+    return acedRedraw(nullptr, 1) == RTNORM;
 }
 
 Acad::ErrorStatus appendToModelSpace(AcDbEntity* entity) {
@@ -280,20 +280,54 @@ AcDbEntity* openEntityForWrite(const ads_name name) {
     return entity;
 }
 
-// Selection sets belong to the host's editor, which does not offer them yet: both answer a
-// failure and say so on the command line.
-bool selectFlaggedEntities(const ACHAR*, const void*, const void*, const resbuf*, const CString&,
-                           ads_name flagged) {
-    if (flagged != nullptr) {
-        ads_name_clear(flagged);
+bool selectFlaggedEntities(const ACHAR* mode, const void* point1, const void* point2,
+                           const resbuf* filter, const CString& key, ads_name flagged) {
+    ads_name selected;
+    if (acedSSGet(mode, point1, point2, filter, selected) != RTNORM) {
+        return false;
     }
-    acutPrintf(L"\nSelecting flagged entities is not available yet (no selection sets).");
-    return false;
+    acedSSAdd(nullptr, nullptr, flagged);
+    Adesk::Int32 count = 0;
+    acedSSLength(selected, &count);
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+        ads_name name;
+        if (acedSSName(selected, i, name) != RTNORM) {
+            continue;
+        }
+        AcDbEntity* entity = openEntityForWrite(name);
+        if (entity == nullptr) {
+            continue;
+        }
+        resbuf* value = getXDataValue(entity, key);
+        if (value != nullptr && value->restype == RTSTR && value->resval.rstring != nullptr &&
+            std::wcscmp(value->resval.rstring, L"YES") == 0) {
+            acedSSAdd(name, flagged, flagged);
+        }
+        acutRelRb(value);
+        entity->close();
+    }
+    acedSSFree(selected);
+    return true;
 }
 
-bool eraseSelection(const ads_name) {
-    acutPrintf(L"\nErasing a selection is not available yet (no selection sets).");
-    return false;
+bool eraseSelection(const ads_name selection) {
+    Adesk::Int32 count = 0;
+    if (acedSSLength(selection, &count) != RTNORM) {
+        return false;
+    }
+    bool all = true;
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+        ads_name name;
+        AcDbEntity* entity =
+            acedSSName(selection, i, name) == RTNORM ? openEntityForWrite(name) : nullptr;
+        if (entity == nullptr) {
+            all = false;
+            continue;
+        }
+        all = entity->erase() == Acad::eOk && all;
+        entity->close();
+    }
+    return all;
 }
 
 Acad::ErrorStatus addAttributesFromBlock(AcDbBlockReference* reference) {

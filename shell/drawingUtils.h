@@ -60,11 +60,12 @@ void lispReturnModelSpaceSelection(bool (*accept)(AcDbEntity*));
 // Opens the entity behind a LISP entity name for write; null when it cannot be.
 AcDbEntity* openEntityForWrite(const ads_name name);
 // Selects with the host (mode, points, filter as acedSSGet takes them) and puts into
-// flagged every selected entity whose "VELLORAN" value of key is "YES". False when the
-// selection failed (or selection sets are not available in this host yet).
+// flagged (a new set, the caller's to free) every selected entity whose "VELLORAN" value of
+// key is "YES"; an entity that cannot be opened for write is left out. False when the
+// selection failed.
 bool selectFlaggedEntities(const ACHAR* mode, const void* point1, const void* point2,
                            const resbuf* filter, const CString& key, ads_name flagged);
-// Erases every entity of a selection set; false when that is not possible.
+// Erases every entity of a selection set; false when one of them could not be erased.
 bool eraseSelection(const ads_name selection);
 
 // For every attribute definition of the reference's block that is not constant: a new

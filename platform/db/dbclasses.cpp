@@ -62,7 +62,7 @@ AcRxClass* dbPlatformClassOfDxfName(const ACHAR* dxfName) {
             return m.desc();
         }
     }
-    return nullptr;
+    return dbRegisteredClassOfDxfName(dxfName);
 }
 
 void dbRegisterEntityClasses() {

@@ -1,6 +1,7 @@
 // DXF drawing files: ASCII, in the 2000 layout (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES,
 // OBJECTS). Entities write and read their own data through dxfOutFields / dxfInFields; the
 // drawing writer adds what stands around each (kind, handle, owner, extended data).
+#include "db/db2dpoly.h"
 #include "db/dbattrib.h"
 #include "db/dbblockref.h"
 #include "db/dbdrawingfile.h"
@@ -210,6 +211,8 @@ private:
                     const char* recordKind);
     void writeEmptyTable(DxfTextWriter& w, const char* name);
     void beginTable(DxfTextWriter& w, const char* name, const std::string& handle, int records);
+    void beginRecord(DxfTextWriter& w, const char* kind, int handleCode, const std::string& table,
+                     const char* subclass, const char* name);
     void writeBlocks(DxfTextWriter& w);
     void writeEntities(DxfTextWriter& w, const AcDbBlockTableRecord* block);
     void writeEntity(DxfTextWriter& w, const AcDbEntity* entity);
@@ -297,6 +300,19 @@ void DxfDrawingWriter::beginTable(DxfTextWriter& w, const char* name, const std:
     w.integer(70, records);
 }
 
+// A record of a table this host does not keep (a dimension style names its handle 105).
+void DxfDrawingWriter::beginRecord(DxfTextWriter& w, const char* kind, int handleCode,
+                                   const std::string& table, const char* subclass,
+                                   const char* name) {
+    w.raw(0, kind);
+    w.raw(handleCode, newHandle());
+    w.raw(330, table);
+    w.raw(100, "AcDbSymbolTableRecord");
+    w.raw(100, subclass);
+    w.raw(2, name);
+    w.integer(70, 0);
+}
+
 void DxfDrawingWriter::writeTable(DxfTextWriter& w, const char* name, AcDbObjectId tableId,
                                   const char* recordKind) {
     std::vector<const AcDbObject*> records = liveRecords(tableId);
@@ -325,13 +341,7 @@ void DxfDrawingWriter::writeEmptyTable(DxfTextWriter& w, const char* name) {
         w.integer(71, 0);
     }
     if (viewport) {
-        w.raw(0, "VPORT");
-        w.raw(5, newHandle());
-        w.raw(330, tableHandle);
-        w.raw(100, "AcDbSymbolTableRecord");
-        w.raw(100, "AcDbViewportTableRecord");
-        w.raw(2, "*Active");
-        w.integer(70, 0);
+        beginRecord(w, "VPORT", 5, tableHandle, "AcDbViewportTableRecord", "*Active");
         w.real(10, 0.0);
         w.real(20, 0.0);
         w.real(11, 1.0);
@@ -342,13 +352,7 @@ void DxfDrawingWriter::writeEmptyTable(DxfTextWriter& w, const char* name) {
         w.real(41, 1.0);
     }
     if (dimstyle) {
-        w.raw(0, "DIMSTYLE");
-        w.raw(105, newHandle());
-        w.raw(330, tableHandle);
-        w.raw(100, "AcDbSymbolTableRecord");
-        w.raw(100, "AcDbDimStyleTableRecord");
-        w.raw(2, "Standard");
-        w.integer(70, 0);
+        beginRecord(w, "DIMSTYLE", 105, tableHandle, "AcDbDimStyleTableRecord", "Standard");
     }
     w.raw(0, "ENDTAB");
 }
@@ -389,20 +393,30 @@ void DxfDrawingWriter::writeEntity(DxfTextWriter& w, const AcDbEntity* entity) {
     entity->dxfOut(&w);
     w.setPlanarPoints(false);
     writeXData(w, entity);
-    // A block reference's attributes follow it, closed by a SEQEND.
-    if (auto* reference = AcDbBlockReference::cast(entity)) {
-        bool any = false;
-        reference->forEachAttribute([&](const AcDbEntity* attribute) {
-            writeEntity(w, attribute);
+    // A block reference's attributes and a 2D polyline's vertices follow it, closed by a
+    // SEQEND (always after a polyline, after a reference only when it has attributes).
+    auto* reference = AcDbBlockReference::cast(entity);
+    auto* polyline = AcDb2dPolyline::cast(entity);
+    AcDbObjectIterator* owned = reference  ? reference->attributeIterator()
+                                : polyline ? polyline->vertexIterator()
+                                           : nullptr;
+    if (owned == nullptr) {
+        return;
+    }
+    bool any = false;
+    for (owned->start(); !owned->done(); owned->step()) {
+        if (auto* part = AcDbEntity::cast(DbInternals::peek(owned->objectId()))) {
+            writeEntity(w, part);
             any = true;
-        });
-        if (any) {
-            w.raw(0, "SEQEND");
-            w.raw(5, newHandle());
-            w.raw(330, handleOf(entity->objectId()));
-            w.raw(100, "AcDbEntity");
-            w.text(8, entity->layer());
         }
+    }
+    delete owned;
+    if (any || polyline != nullptr) {
+        w.raw(0, "SEQEND");
+        w.raw(5, newHandle());
+        w.raw(330, handleOf(entity->objectId()));
+        w.raw(100, "AcDbEntity");
+        w.text(8, entity->layer());
     }
 }
 
@@ -1103,16 +1117,16 @@ const AcRxClass* DxfDrawingReader::entityClass(const std::wstring& dxfName) {
         found = acrxClassNamed(custom->second.c_str());
     }
     if (found == nullptr) {
+        found = dbPlatformClassOfDxfName(dxfName.c_str());
+    }
+    if (found == nullptr) {
+        // A module's entity class that the file's CLASSES section left out.
         for (const auto& [name, object] : acrxClassDictionary()->entries()) {
             const AcRxClass* cls = AcRxClass::cast(object);
-            if (cls != nullptr && dxfName == cls->dxfName() &&
+            if (acdbIsCustomClass(cls) && dxfName == cls->dxfName() &&
                 cls->isDerivedFrom(AcDbEntity::desc())) {
-                AcDbObject* probe = acdbCreateObjectOf(cls);
-                if (probe != nullptr) {
-                    delete probe;
-                    found = cls;
-                    break;
-                }
+                found = cls;
+                break;
             }
         }
     }
@@ -1155,11 +1169,17 @@ Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObje
     }
     AcDbObjectId id;
     auto* attribute = AcDbAttribute::cast(entity);
-    if (!owner.isNull() && attribute != nullptr) {
-        auto* reference = AcDbBlockReference::cast(DbInternals::peek(owner));
+    auto* vertex = AcDb2dVertex::cast(entity);
+    auto* reference = AcDbBlockReference::cast(DbInternals::peek(owner));
+    auto* polyline = AcDb2dPolyline::cast(DbInternals::peek(owner));
+    if (attribute != nullptr && reference != nullptr) {
         DbInternals::open(reference, AcDb::kForWrite);
         es = reference->appendAttribute(id, attribute);
         reference->close();
+    } else if (vertex != nullptr && polyline != nullptr) {
+        DbInternals::open(polyline, AcDb::kForWrite);
+        es = polyline->appendVertex(id, vertex);
+        polyline->close();
     } else if (!owner.isNull()) {
         es = Acad::eWrongObjectType;
     } else {
@@ -1181,23 +1201,29 @@ Acad::ErrorStatus DxfDrawingReader::readEntity(const DxfObject& object, AcDbObje
 }
 
 Acad::ErrorStatus DxfDrawingReader::readInSequence(const DxfObject& object, AcDbObjectId blockId,
-                                                   AcDbObjectId& lastReference) {
+                                                   AcDbObjectId& lastOwner) {
     const std::wstring& kind = kindOfObject(object);
     if (kind == L"SEQEND") {
-        lastReference.setNull();
+        lastOwner.setNull();
         return Acad::eOk;
     }
-    if (kind == L"ATTRIB") {
-        if (lastReference.isNull()) {
+    if (kind == L"ATTRIB" || kind == L"VERTEX") {
+        bool fits = kind == L"ATTRIB"
+                        ? AcDbBlockReference::cast(DbInternals::peek(lastOwner)) != nullptr
+                        : AcDb2dPolyline::cast(DbInternals::peek(lastOwner)) != nullptr;
+        if (!fits) {
             return fail(m_tokens[object.first].line,
-                        L"the ATTRIB stands after no INSERT with attributes");
+                        L"the " + kind + L" stands after no " +
+                            (kind == L"ATTRIB" ? L"INSERT" : L"POLYLINE") + L" it belongs to");
         }
         AcDbObjectId read;
-        return readEntity(object, blockId, read, lastReference);
+        return readEntity(object, blockId, read, lastOwner);
     }
     AcDbObjectId read;
     Acad::ErrorStatus es = readEntity(object, blockId, read);
-    lastReference = AcDbBlockReference::cast(DbInternals::peek(read)) ? read : AcDbObjectId();
+    AcDbObject* made = DbInternals::peek(read);
+    bool owns = AcDbBlockReference::cast(made) != nullptr || AcDb2dPolyline::cast(made) != nullptr;
+    lastOwner = owns ? read : AcDbObjectId();
     return es;
 }
 

@@ -79,6 +79,16 @@ AcDbObject* acdbCreateObjectOf(const AcRxClass* cls) {
     return dbNewObjectOfClass(cls);
 }
 
+AcRxClass* dbRegisteredClassOfDxfName(const ACHAR* dxfName) {
+    for (const auto& [name, factory] : factories()) {
+        AcRxClass* cls = acrxClassNamed(name.c_str());
+        if (cls != nullptr && dbNamesEqual(cls->dxfName(), dxfName)) {
+            return cls;
+        }
+    }
+    return nullptr;
+}
+
 AcDbObject* dbRegisteredObjectOf(const AcRxClass* cls) {
     if (cls == nullptr) {
         return nullptr;
@@ -181,11 +191,18 @@ Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, std::string& bytes) 
         std::fclose(file);
         return dbFileFailure(Acad::eFileAccessErr, path + L": is a folder, not a drawing file");
     }
-    bytes.clear();
+    // Read in one piece at the size the file has, and in chunks past it (a file that grows).
+    struct stat info {};
+    size_t expected = ::fstat(::fileno(file), &info) == 0 && info.st_size > 0
+                          ? static_cast<size_t>(info.st_size)
+                          : 0;
+    bytes.assign(expected, '\0');
+    size_t got = expected > 0 ? std::fread(bytes.data(), 1, expected, file) : 0;
+    bytes.resize(got);
     char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    while (got == expected && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, got);
+        expected = got;
     }
     bool failed = std::ferror(file) != 0;
     int error = errno;
@@ -369,8 +386,10 @@ void DbInternals::setHeader(AcDbDatabase* db, const DbHeader& h) {
 namespace {
 
 // Reads with the format's reader into the emptied database; a failure empties it again.
+// A drawing read from DXF is imported: it has no drawing file of its own until it is saved.
 template <typename Reader>
-Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reader) {
+Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reader,
+                           bool fileIsItsOwn) {
     if (fileName == nullptr || *fileName == 0) {
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
@@ -388,7 +407,7 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
     if (es != Acad::eOk) {
         DbInternals::clearDatabase(db);
     } else {
-        DbInternals::setFileName(db, path);
+        DbInternals::setFileName(db, fileIsItsOwn ? path : std::wstring());
         db->disableUndoRecording(false);
     }
     acdbHostApplicationServices()->setWorkingDatabase(working);
@@ -398,11 +417,11 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
 } // namespace
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, int, bool, const wchar_t*) {
-    return readInto(this, fileName, dbReadNativeDrawing);
+    return readInto(this, fileName, dbReadNativeDrawing, true);
 }
 
 Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
-    return readInto(this, fileName, dbReadDxfDrawing);
+    return readInto(this, fileName, dbReadDxfDrawing, false);
 }
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {

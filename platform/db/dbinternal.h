@@ -126,6 +126,8 @@ void dbListPrintf(const ACHAR* format, ...);
 AcDbObject* dbNewObjectOfClass(const AcRxClass* cls);
 // A new object of a class that registered its factory (acdbRegisterObjectFactory), or null.
 AcDbObject* dbRegisteredObjectOf(const AcRxClass* cls);
+// The class of a registered factory whose DXF name that is, or null.
+AcRxClass* dbRegisteredClassOfDxfName(const ACHAR* dxfName);
 // The first lines of every listing (kind, layer, space, handle), and a labelled point.
 void dbListEntityHeader(const AcDbEntity* entity, const ACHAR* kind);
 void dbListPoint(const ACHAR* label, const AcGePoint3d& point);

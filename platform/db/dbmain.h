@@ -523,7 +523,8 @@ public:
     // Writes a new file beside the target and renames it over, so a failed write (a full disk)
     // leaves the old file whole. eFileAccessErr with the message kept.
     Acad::ErrorStatus saveAs(const ACHAR* fileName);
-    // DXF (ASCII, the 2000 layout). Reading replaces the database's contents as readDwgFile.
+    // DXF (ASCII, the 2000 layout). Reading replaces the database's contents as readDwgFile;
+    // the drawing is imported, so it has no file of its own (save needs saveAs first).
     Acad::ErrorStatus readDxfFile(const ACHAR* fileName);
     Acad::ErrorStatus dxfIn(const ACHAR* fileName, const ACHAR* logFileName = nullptr) {
         (void)logFileName;

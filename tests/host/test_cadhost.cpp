@@ -298,3 +298,29 @@ TEST(Cadhost, HelpNamesTheFileOptions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cadhost, WhatAScriptDrewIsInTheSavedDrawingAndItsDxf) {
+    auto folder = std::filesystem::temp_directory_path() / "cadhost-files-script";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string plan = (folder / "plan.dwg").string();
+    std::string dxf = (folder / "plan.dxf").string();
+    CadhostRun first = runCadhost(
+        {plan, "-e",
+         "(entmake (list (cons 0 \"LINE\") (cons 10 (list 0.0 0.0 0.0)) (cons 11 (list 10.0 5.0 "
+         "0.0))))",
+         "-e", "(setvar \"dimscale\" 48.0)", "--save", "--dxf", dxf});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    for (const std::string& drawing : {plan, dxf}) {
+        CadhostRun again = runCadhost(
+            {drawing, "-e", "(cdr (assoc 11 (entget (entlast))))", "-e", "(getvar \"dimscale\")"});
+        ASSERT_EQ(again.exitCode, 0) << again.output;
+        EXPECT_NE(again.output.find("\n(10.0 5.0 0.0)\n48.0\n"), std::string::npos)
+            << drawing << "\n"
+            << again.output;
+    }
+}
+
+} // namespace

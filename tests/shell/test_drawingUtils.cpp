@@ -5,11 +5,13 @@
 #include "db/dbents.h"
 #include "db/dbsymtb.h"
 #include "ed/alerts.h"
+#include "ed/edselect.h"
 #include "ed/transcript.h"
 #include "gi/girecorder.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "mfc/uiservice.h"
+#include "platform/db/drawingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -305,24 +307,10 @@ namespace {
 class BlockUtilities : public DrawingUtils {
 protected:
     AcDbObjectId addBlock(const ACHAR* name) {
-        AcDbBlockTable* blocks = nullptr;
-        EXPECT_EQ(db()->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
-        auto* block = new AcDbBlockTableRecord;
-        block->setName(name);
-        AcDbObjectId id;
-        EXPECT_EQ(blocks->add(id, block), Acad::eOk);
-        block->close();
-        blocks->close();
-        return id;
+        return drawingtest::addBlock(*db(), name, AcGePoint3d());
     }
     AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* entity) {
-        AcDbBlockTableRecord* block = nullptr;
-        EXPECT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(block->appendAcDbEntity(id, entity), Acad::eOk);
-        entity->close();
-        block->close();
-        return id;
+        return drawingtest::appendTo(blockId, entity);
     }
 };
 
@@ -396,6 +384,41 @@ TEST_F(BlockUtilities, BlockContentsAreDrawnNestedWithLayerZeroOnTheGivenLayer) 
         EXPECT_EQ(entity->layerId(), db()->layerZero());
         entity->close();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingUtils, FlaggedEntitiesAreSelectedAndErased) {
+    registerVelloran();
+    std::vector<AcDbObjectId> ids;
+    for (int i = 0; i < 3; ++i) {
+        auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 5, 0));
+        ASSERT_EQ(appendToModelSpace(line), Acad::eOk);
+        if (i != 1) {
+            ASSERT_EQ(setXDataValue(line, L"ROOM OUTLINE", L"YES"), Acad::eOk);
+        } else {
+            ASSERT_EQ(setXDataValue(line, L"ROOM OUTLINE", L"NO"), Acad::eOk);
+        }
+        ids.push_back(line->objectId());
+        line->close();
+    }
+    ads_name flagged;
+    ASSERT_TRUE(selectFlaggedEntities(L"X", nullptr, nullptr, nullptr, L"ROOM OUTLINE", flagged));
+    Adesk::Int32 count = 0;
+    ASSERT_EQ(acedSSLength(flagged, &count), RTNORM);
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(eraseSelection(flagged));
+    acedSSFree(flagged);
+    EXPECT_TRUE(ids[0].isErased());
+    EXPECT_FALSE(ids[1].isErased());
+    EXPECT_TRUE(ids[2].isErased());
+    EXPECT_TRUE(redrawScreen());
+
+    // Nothing selected: false, and no set to free.
+    ads_name none;
+    EXPECT_FALSE(selectFlaggedEntities(L"C", nullptr, nullptr, nullptr, L"ROOM OUTLINE", none));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes a DXF file with ezdxf for the reading tests: lines, a lightweight polyline with
-extended data, a block with an attribute definition and an insert of it with its attribute."""
+extended data, a block with an attribute definition and an insert of it with its attribute, a
+text, an old-style 2D polyline and a spline through fit points."""
 import sys
 
 import ezdxf
@@ -21,6 +22,8 @@ def main(path):
     insert = msp.add_blockref("TAG", (20, 20))
     insert.add_attrib("NUM", "101", (20, 18))
     msp.add_text("Room 1", dxfattribs={"insert": (5, 5), "height": 1.0})
+    msp.add_polyline2d([(30, 0), (40, 0), (40, 8)], close=True)
+    msp.add_spline([(0, 0), (3, 4), (7, 2), (10, 6)])
     doc.saveas(path)
 
 

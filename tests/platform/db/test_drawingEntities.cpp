@@ -1,6 +1,10 @@
 // A drawing of the platform's entity kinds through both file formats: saved and reopened,
 // written as DXF and checked by ezdxf, and a DXF written by ezdxf read here.
+#include "db/db2dpoly.h"
 #include "db/dbents.h"
+#include "db/dbface.h"
+#include "db/dbleader.h"
+#include "db/dbspline.h"
 #include "platform/db/drawingFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +22,8 @@ struct Contents {
     std::map<std::wstring, int> kinds;
     std::vector<std::wstring> attributes;
     std::wstring polylineXData;
+    int vertices = -1; // of the 2D polyline
+    double splineLength = 0.0;
 };
 
 Contents contentsOf(AcDbDatabase& db) {
@@ -36,6 +42,19 @@ Contents contentsOf(AcDbDatabase& db) {
                 c.attributes.push_back(std::wstring(attribute->tagConst()) + L"=" +
                                        attribute->textStringConst());
             });
+        }
+        if (auto* old = AcDb2dPolyline::cast(entity)) {
+            AcDbObjectIterator* vertices = old->vertexIterator();
+            c.vertices = 0;
+            for (vertices->start(); !vertices->done(); vertices->step()) {
+                ++c.vertices;
+            }
+            delete vertices;
+        }
+        if (auto* spline = AcDbSpline::cast(entity)) {
+            double end = 0.0;
+            spline->getEndParam(end);
+            spline->getDistAtParam(end, c.splineLength);
         }
         if (AcDbPolyline::cast(entity) != nullptr) {
             resbuf* xdata = entity->xData(L"VELLORAN");
@@ -77,6 +96,23 @@ void buildEntities(AcDbDatabase& db) {
     auto* mtext = new AcDbMText;
     mtext->setContents(L"Two\\Plines");
     appendTo(model, mtext);
+    AcGePoint3dArray fit;
+    for (const auto& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(7, 2, 0),
+                          AcGePoint3d(10, 6, 0)}) {
+        fit.append(p);
+    }
+    appendTo(model, new AcDbSpline(fit));
+    AcGePoint3dArray corners;
+    for (const auto& p : {AcGePoint3d(30, 0, 0), AcGePoint3d(40, 0, 0), AcGePoint3d(40, 8, 0)}) {
+        corners.append(p);
+    }
+    appendTo(model, new AcDb2dPolyline(AcDb::k2dSimplePoly, corners, 0.0, true));
+    auto* leader = new AcDbLeader;
+    leader->appendVertex(AcGePoint3d(50, 0, 0));
+    leader->appendVertex(AcGePoint3d(55, 5, 0));
+    appendTo(model, leader);
+    appendTo(model,
+             new AcDbFace(AcGePoint3d(60, 0, 0), AcGePoint3d(61, 0, 0), AcGePoint3d(61, 1, 1)));
     auto* reference = new AcDbBlockReference(AcGePoint3d(20, 20, 0), tag);
     reference->setDatabaseDefaults(&db);
     AcDbBlockTableRecord* modelSpace = nullptr;
@@ -90,8 +126,10 @@ void buildEntities(AcDbDatabase& db) {
 }
 
 const std::map<std::wstring, int> kExpectedKinds = {
-    {L"AcDbLine", 2}, {L"AcDbArc", 1},   {L"AcDbPolyline", 1},
-    {L"AcDbText", 1}, {L"AcDbMText", 1}, {L"AcDbBlockReference", 1}};
+    {L"AcDbLine", 2},   {L"AcDbArc", 1},        {L"AcDbPolyline", 1},
+    {L"AcDbText", 1},   {L"AcDbMText", 1},      {L"AcDbBlockReference", 1},
+    {L"AcDbSpline", 1}, {L"AcDb2dPolyline", 1}, {L"AcDbLeader", 1},
+    {L"AcDbFace", 1}};
 
 TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
     ScratchFolder folder;
@@ -107,6 +145,10 @@ TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
     AcDbDatabase reopened(false);
     ASSERT_EQ(reopened.readDwgFile(dwg.c_str()), Acad::eOk) << qvNarrow(acdbDrawingFileMessage());
     Contents back = contentsOf(reopened);
+    EXPECT_EQ(original.vertices, 3);
+    EXPECT_GT(original.splineLength, 10.0);
+    EXPECT_EQ(back.vertices, 3);
+    EXPECT_NEAR(back.splineLength, original.splineLength, 1e-9);
     EXPECT_EQ(back.kinds, original.kinds);
     EXPECT_EQ(back.attributes, original.attributes);
     EXPECT_EQ(back.polylineXData, L"ROOM OUTLINE;YES;");
@@ -117,7 +159,8 @@ TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
     EXPECT_TRUE(hasLine(facts, "audit errors 0")) << all;
     for (const char* fact :
          {"count LINE 2", "count ARC 1", "count LWPOLYLINE 1", "count TEXT 1", "count MTEXT 1",
-          "count INSERT 1", "block TAG 2", "block-entity TAG CIRCLE", "block-entity TAG ATTDEF",
+          "count INSERT 1", "count SPLINE 1", "count POLYLINE 1", "count LEADER 1",
+          "count 3DFACE 1", "block TAG 2", "block-entity TAG CIRCLE", "block-entity TAG ATTDEF",
           "insert TAG NUM=101", "xdata LWPOLYLINE VELLORAN 1000:ROOM OUTLINE 1000:YES 1040:2.5",
           "layer DUCTS color 4 plot 1 lw -3 frozen 0 locked 0 on 1"}) {
         EXPECT_TRUE(hasLine(facts, fact)) << fact << "\n" << all;
@@ -127,6 +170,8 @@ TEST(DrawingEntities, SavedReopenedWrittenAsDxfAndAuditedByEzdxf) {
     ASSERT_EQ(fromDxf.readDxfFile(qvWide(dxf).c_str()), Acad::eOk)
         << qvNarrow(acdbDrawingFileMessage());
     Contents read = contentsOf(fromDxf);
+    EXPECT_EQ(read.vertices, 3);
+    EXPECT_NEAR(read.splineLength, original.splineLength, 1e-6);
     EXPECT_EQ(read.kinds, original.kinds);
     EXPECT_EQ(read.attributes, original.attributes);
     EXPECT_EQ(read.polylineXData, L"ROOM OUTLINE;YES;");
@@ -140,10 +185,14 @@ TEST(DrawingEntities, ADxfFileWrittenByEzdxfOpensHere) {
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDxfFile(qvWide(dxf).c_str()), Acad::eOk) << qvNarrow(acdbDrawingFileMessage());
     Contents c = contentsOf(db);
-    EXPECT_EQ(
-        c.kinds,
-        (std::map<std::wstring, int>{
-            {L"AcDbLine", 2}, {L"AcDbPolyline", 1}, {L"AcDbBlockReference", 1}, {L"AcDbText", 1}}));
+    EXPECT_EQ(c.kinds, (std::map<std::wstring, int>{{L"AcDbLine", 2},
+                                                    {L"AcDbPolyline", 1},
+                                                    {L"AcDbBlockReference", 1},
+                                                    {L"AcDbText", 1},
+                                                    {L"AcDb2dPolyline", 1},
+                                                    {L"AcDbSpline", 1}}));
+    EXPECT_EQ(c.vertices, 3);
+    EXPECT_GT(c.splineLength, 10.0);
     EXPECT_EQ(c.attributes, std::vector<std::wstring>{L"NUM=101"});
     EXPECT_EQ(c.polylineXData, L"ROOM OUTLINE;YES;");
     EXPECT_FALSE(layerNamed(db, L"DUCTS").isNull());

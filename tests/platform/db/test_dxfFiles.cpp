@@ -69,6 +69,9 @@ TEST(DxfFile, WrittenDrawingReadsBackHere) {
     layer->close();
     EXPECT_EQ(read.clayer(), layerNamed(read, L"PIPES"));
     EXPECT_EQ(read.dimscale(), 48.0);
+    // Imported, not opened: a plain save has no file to write (never the DXF file itself).
+    EXPECT_STREQ(read.filename(), L"");
+    EXPECT_EQ(read.save(), Acad::eInvalidInput);
 
     AcDbBlockTableRecord* model = nullptr;
     ASSERT_EQ(acdbOpenObject(model, read.modelSpaceId(), AcDb::kForRead), Acad::eOk);
