@@ -120,7 +120,7 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
     "qv_hvac-addDuctToDwg", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
     "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
-    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
+    "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
     "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
     "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
     "ssgetx-duct", "ssgetx-room",
