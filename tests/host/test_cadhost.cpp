@@ -112,7 +112,7 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 const std::set<std::string> kStillUnavailable = {
     "qv_hvac-solidUnion", "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
+    "qv_hvac-ExplodeSolid", "qv_hvac-setDuctInfo",
     "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
     "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
     "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
