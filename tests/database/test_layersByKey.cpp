@@ -149,7 +149,8 @@ TEST_F(LayersByKey, LinetypeLineweightAndPlotStyleOfANewLayer) {
                 L"K DASHED");
     addLayerRow(21, L"sName, sLinetype, sLineweight", L"\"L-HIDDEN\", \"HIDDEN\", \"\"",
                 L"K HIDDEN");
-    addLayerRow(22, L"sName, sLinetype, iColor", L"\"L-PLAIN\", \"CONTINUOUS\", 3", L"K PLAIN");
+    // Upper-cased first, so never looked up in the drawing.
+    addLayerRow(22, L"sName, sLinetype, iColor", L"\"L-PLAIN\", \"continuous\", 3", L"K PLAIN");
 
     EXPECT_EQ(layerOf(L"K DASHED"), L"\"L-DASHED\"");
     EXPECT_EQ(layerOf(L"K HIDDEN"), L"\"L-HIDDEN\"");
@@ -177,6 +178,7 @@ TEST_F(LayersByKey, LinetypeLineweightAndPlotStyleOfANewLayer) {
     layer = openLayer(L"L-PLAIN", AcDb::kForRead);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->colorIndex(), 3);
+    EXPECT_EQ(layer->linetypeObjectId(), defaultLinetype);
     EXPECT_EQ(layer->lineWeight(), byDefault);
     layer->close();
 }
