@@ -8,6 +8,7 @@
 #include "rooms/cltdTables.h"
 #include "rooms/loadsStore.h"
 #include "shell/hvacApp.h"
+#include "shell/hvacUtilities.h"
 #include "shell/reactors.h"
 
 namespace {
@@ -43,7 +44,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_ExplodeSolid, lispExplodeSolid)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
+QV_LISP_HANDLER(lisp_qv_hvac_getPlinePoints, lispGetPlinePoints)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
 QV_LISP_HANDLER(lisp_qv_hvac_getOldDuctInfo, lispGetOldDuctInfo)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_getHangerList)
@@ -71,7 +72,7 @@ QV_LISP_UNAVAILABLE(lisp_qvbreak)
 QV_LISP_UNAVAILABLE(lisp_qvductforce)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_insertDuct_likePlumbing)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_getLayer, lispGetLayer)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
