@@ -10,16 +10,22 @@
 
 namespace {
 
-// Keeps, per drawing, a box holding the corners of every room it ever held: rooms added or
-// changed widen it; erased ones leave it as it is, which only makes rays longer.
+// What is known of a drawing's rooms: a box holding the corners of every room it ever held,
+// and the largest side of any room's own box. Rooms added or changed widen them; erased ones
+// leave them as they are, which only makes rays longer.
+struct Bounds {
+    AcDbExtents box;
+    double largestRoom = 0.0;
+};
+
 class RoomBounds : public AcDbDatabaseReactor {
 public:
-    const AcDbExtents& of(AcDbDatabase* db) {
+    const Bounds& of(AcDbDatabase* db) {
         auto found = m_boxes.find(db);
         if (found != m_boxes.end()) {
             return found->second;
         }
-        AcDbExtents& box = m_boxes[db];
+        Bounds& box = m_boxes[db];
         db->addReactor(this);
         AcDbBlockTable* blocks = nullptr;
         AcDbBlockTableRecord* model = nullptr;
@@ -59,14 +65,18 @@ public:
     void goodbye(const AcDbDatabase* db) override { m_boxes.erase(const_cast<AcDbDatabase*>(db)); }
 
 private:
-    static void widen(AcDbExtents& box, const AcDbObject* object) {
+    static void widen(Bounds& bounds, const AcDbObject* object) {
         const hvacRoom* room = hvacRoom::cast(object);
-        if (room == nullptr) {
+        if (room == nullptr || room->vertices.GetSize() == 0) {
             return;
         }
+        AcDbExtents own;
         for (INT_PTR i = 0; i < room->vertices.GetSize(); ++i) {
-            box.addPoint(AcGePoint3d(room->vertices[i].pt.x, room->vertices[i].pt.y, 0.0));
+            own.addPoint(AcGePoint3d(room->vertices[i].pt.x, room->vertices[i].pt.y, 0.0));
         }
+        const AcGeVector3d size = own.maxPoint() - own.minPoint();
+        bounds.largestRoom = std::max({bounds.largestRoom, size.x, size.y});
+        bounds.box.addExt(own);
     }
     void note(const AcDbDatabase* db, const AcDbObject* object) {
         auto found = m_boxes.find(const_cast<AcDbDatabase*>(db));
@@ -75,7 +85,7 @@ private:
         }
     }
 
-    std::map<AcDbDatabase*, AcDbExtents> m_boxes;
+    std::map<AcDbDatabase*, Bounds> m_boxes;
 };
 
 RoomBounds& roomBounds() {
@@ -93,7 +103,8 @@ bool findRoomContaining(AcDbDatabase* db, const AcGePoint2d& point, Adesk::Int32
     if (db == nullptr) {
         return false;
     }
-    const AcDbExtents& box = roomBounds().of(db);
+    const Bounds& bounds = roomBounds().of(db);
+    const AcDbExtents& box = bounds.box;
     if (box.isEmpty()) {
         return false;
     }
@@ -105,7 +116,8 @@ bool findRoomContaining(AcDbDatabase* db, const AcGePoint2d& point, Adesk::Int32
     // The shortest of the four rays out of the box.
     const double distances[4] = {hi.y - point.y, point.y - lo.y, hi.x - point.x, point.x - lo.x};
     const int shortest = static_cast<int>(std::min_element(distances, distances + 4) - distances);
-    const double reach = distances[shortest] + kRayOvershoot;
+    // A room around the point has its outline within its own size of it on every side.
+    const double reach = std::min(distances[shortest], bounds.largestRoom) + kRayOvershoot;
     const AcGePoint3d from(point.x, point.y, 0.0);
     AcGePoint3d to = from;
     switch (shortest) {

@@ -1,6 +1,7 @@
 // Finding the room that contains a point without testing every room of the drawing: any
-// room around the point crosses every ray from it, so only the rooms that the selection's
-// spatial index finds on the shortest ray out of the box of all rooms' corners are tested.
+// room around the point crosses every ray from it within its own size, so only the rooms that
+// the selection's spatial index finds on a ray no longer than the largest room (and no longer
+// than the way out of the box of all rooms' corners) are tested.
 #pragma once
 
 #include "ge/gepnt.h"

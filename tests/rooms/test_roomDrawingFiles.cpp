@@ -8,6 +8,7 @@
 #include "db/dbsymtb.h"
 #include "platform/db/drawingFixture.h"
 #include "rooms/hvacRoom.h"
+#include "rooms/roomFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,42 @@ TEST_F(RoomDrawingFiles, DxfPassesEzdxfAndReadsBackWhole) {
     last->erase();
     last->close();
     expectWholeRooms(read);
+}
+
+} // namespace
+
+namespace {
+
+// The room around a point is found through the spatial index: the first in model-space order
+// among nested rooms, also a large room added after the drawing was first searched.
+TEST_F(RoomDrawingFiles, FindingTheRoomAroundAPoint) {
+    AcDbDatabase db;
+    auto addSquare = [&](Adesk::Int32 index, double x0, double side) {
+        auto* room = new hvacRoom;
+        room->setRoomIndex(index);
+        for (AcGePoint2d corner : {AcGePoint2d(x0, x0), AcGePoint2d(x0 + side, x0),
+                                   AcGePoint2d(x0 + side, x0 + side), AcGePoint2d(x0, x0 + side)}) {
+            room->vertices.Add(roomVertex(corner));
+        }
+        append(db, room);
+    };
+    addSquare(1, 0, 10);
+    addSquare(2, 20, 10);
+    Adesk::Int32 found = 0;
+    EXPECT_TRUE(findRoomContaining(&db, {5, 5}, 0, found));
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(findRoomContaining(&db, {15, 15}, 0, found));
+    EXPECT_FALSE(findRoomContaining(&db, {-500, 3}, 0, found));
+    EXPECT_FALSE(findRoomContaining(&db, {25, 25}, 1, found));
+    // A large room around both, later in model space: found only where no earlier room is.
+    addSquare(3, -100, 300);
+    EXPECT_TRUE(findRoomContaining(&db, {15, 15}, 0, found));
+    EXPECT_EQ(found, 3);
+    EXPECT_TRUE(findRoomContaining(&db, {25, 25}, 0, found));
+    EXPECT_EQ(found, 2);
+    EXPECT_TRUE(findRoomContaining(&db, {25, 25}, 3, found));
+    EXPECT_EQ(found, 3);
+    forgetRoomBounds();
 }
 
 } // namespace
