@@ -182,9 +182,14 @@ Adesk::Int32 hvacRoom::roomIndex() const {
     return iRoomIndex;
 }
 
+// The label takes the room's style and height at once, not only when it is next drawn, so
+// that the leader placed before then already measures the label as it will be drawn.
 void hvacRoom::setTextStyle(AcDbObjectId id) {
     assertWriteEnabled();
     idTextStyle = AcDbHardPointerId(id);
+    if (id.isValid()) {
+        label.setTextStyle(id);
+    }
 }
 
 void hvacRoom::setLabelLayer(AcDbObjectId id) {
@@ -195,6 +200,9 @@ void hvacRoom::setLabelLayer(AcDbObjectId id) {
 void hvacRoom::setTextHeight(double height) {
     assertWriteEnabled();
     dTextHeight = height;
+    if (height != 0.0) {
+        label.setTextHeight(height);
+    }
 }
 
 void hvacRoom::setLeaderLayer(AcDbObjectId id) {

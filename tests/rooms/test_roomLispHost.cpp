@@ -118,7 +118,7 @@ TEST_F(RoomsInCadhost, InsertedRoomsAreEditedFoundAndListed) {
     // A new inserted room: no corners yet and its leader hidden.
     EXPECT_TRUE(hasLine(edited, "((1.9375 8.0625) nil nil)")) << edited.output;
     EXPECT_TRUE(hasLine(edited, "((0.0 0.0) (10.0 0.0) (10.0 10.0) (0.0 10.0))")) << edited.output;
-    EXPECT_TRUE(hasLine(edited, "((10.0 5.0) (6.0 7.5))")) << edited.output;
+    EXPECT_TRUE(hasLine(edited, "((10.0 5.0) (6.0 7.9375))")) << edited.output;
     EXPECT_TRUE(hasLine(edited, "((5.0 -1.0) (0.0 0.0) (10.0 10.0) (0.0 10.0))")) << edited.output;
     EXPECT_TRUE(hasLine(edited, "(8 nil 2 nil)")) << edited.output;
     EXPECT_TRUE(hasLine(edited, "(2 1 0)")) << edited.output;
