@@ -39,6 +39,21 @@ AcRxObject* makeLeader() {
     return new QVLeader;
 }
 
+// Runs the operation on the two segments and then the arrow, as one entity answers it: the
+// first failure is the answer.
+template <class Operation>
+Acad::ErrorStatus onEachPart(const AcDbEntity& first, const AcDbEntity& second,
+                             const AcDbEntity& arrow, Operation operation) {
+    const AcDbEntity* parts[3] = {&first, &second, &arrow};
+    for (const AcDbEntity* part : parts) {
+        Acad::ErrorStatus es = operation(*part);
+        if (es != Acad::eOk) {
+            return es;
+        }
+    }
+    return Acad::eOk;
+}
+
 double planAngle(const AcGePoint3d& from, const AcGePoint3d& to) {
     return std::atan2(to.y - from.y, to.x - from.x);
 }
@@ -342,15 +357,10 @@ QVLeader::subGetOsnapPoints(AcDb::OsnapMode osnapMode, Adesk::GsMarker gsSelecti
     assertReadEnabled();
     AcDbLine first(startPoint, middlePoint);
     AcDbLine second(middlePoint, lineEndPoint());
-    const AcDbEntity* parts[3] = {&first, &second, &arrow};
-    for (const AcDbEntity* part : parts) {
-        Acad::ErrorStatus es = part->getOsnapPoints(osnapMode, gsSelectionMark, pickPoint,
-                                                    lastPoint, viewTransform, snapPoints, geomIds);
-        if (es != Acad::eOk) {
-            return es;
-        }
-    }
-    return Acad::eOk;
+    return onEachPart(first, second, arrow, [&](const AcDbEntity& part) {
+        return part.getOsnapPoints(osnapMode, gsSelectionMark, pickPoint, lastPoint, viewTransform,
+                                   snapPoints, geomIds);
+    });
 }
 
 Acad::ErrorStatus QVLeader::intersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
@@ -374,15 +384,10 @@ Acad::ErrorStatus QVLeader::subIntersectWith(const AcDbEntity* other, AcDb::Inte
     assertReadEnabled();
     AcDbLine first(startPoint, middlePoint);
     AcDbLine second(middlePoint, lineEndPoint());
-    const AcDbEntity* parts[3] = {&first, &second, &arrow};
-    for (const AcDbEntity* part : parts) {
-        Acad::ErrorStatus es = part->intersectWith(other, intersectType, projectionPlane, points,
-                                                   thisGsMarker, otherGsMarker);
-        if (es != Acad::eOk) {
-            return es;
-        }
-    }
-    return Acad::eOk;
+    return onEachPart(first, second, arrow, [&](const AcDbEntity& part) {
+        return part.intersectWith(other, intersectType, projectionPlane, points, thisGsMarker,
+                                  otherGsMarker);
+    });
 }
 
 Acad::ErrorStatus QVLeader::subIntersectWith(const AcDbEntity* other, AcDb::Intersect intersectType,
@@ -391,15 +396,9 @@ Acad::ErrorStatus QVLeader::subIntersectWith(const AcDbEntity* other, AcDb::Inte
     assertReadEnabled();
     AcDbLine first(startPoint, middlePoint);
     AcDbLine second(middlePoint, lineEndPoint());
-    const AcDbEntity* parts[3] = {&first, &second, &arrow};
-    for (const AcDbEntity* part : parts) {
-        Acad::ErrorStatus es =
-            part->intersectWith(other, intersectType, points, thisGsMarker, otherGsMarker);
-        if (es != Acad::eOk) {
-            return es;
-        }
-    }
-    return Acad::eOk;
+    return onEachPart(first, second, arrow, [&](const AcDbEntity& part) {
+        return part.intersectWith(other, intersectType, points, thisGsMarker, otherGsMarker);
+    });
 }
 
 Acad::ErrorStatus QVLeader::getGeomExtents(AcDbExtents& extents) const {

@@ -85,6 +85,28 @@ bool readOptionalWidth(resbuf*& cursor, double& width) {
     return false;
 }
 
+// What draw and insert are given first: index, leader block and scale, label text and the
+// optional width.
+struct NewRoomArgs {
+    Adesk::Int32 index = 0;
+    CString blockName;
+    double scale = 0.0;
+    CString text;
+    bool hasWidth = false;
+    double width = 0.0;
+};
+
+bool readNewRoomArgs(resbuf*& cursor, NewRoomArgs& given) {
+    long index = 0;
+    if (!lispReadInt(cursor, index) || !lispReadString(cursor, given.blockName) ||
+        !lispReadNumber(cursor, given.scale) || !lispReadString(cursor, given.text)) {
+        return false;
+    }
+    given.index = static_cast<Adesk::Int32>(index);
+    given.hasWidth = readOptionalWidth(cursor, given.width);
+    return true;
+}
+
 void prepareNewRoom(hvacRoom* room, const RoomAttributes& attributes, const CString& blockName,
                     double scale) {
     room->setLayer(attributes.outlineLayer, true, false);
@@ -106,15 +128,20 @@ void addNil(resbuf*& tail) {
     tail = tail->rbnext;
 }
 
-// Opens the room named at the cursor; the pointer's status says whether it opened.
-// wrongType is set when the argument is not an entity name at all.
-void openRoomArgument(resbuf*& cursor, AcDbObjectPointer<hvacRoom>& room, AcDb::OpenMode mode,
-                      bool& wrongType) {
+// The bodies that open the room for write right after its name, before the other arguments:
+// change reads the rest and works on the open room; a room that does not open answers nil.
+template <class Change> int withRoomOpenedFirst(Change change) {
+    LispArgs args;
+    acedRetNil();
     AcDbObjectId id;
-    wrongType = !lispReadObjectId(cursor, id);
-    if (!wrongType) {
-        room.open(id, mode);
+    if (!lispReadObjectId(args.cursor, id)) {
+        return kLispWrongType;
     }
+    AcDbObjectPointer<hvacRoom> room(id, AcDb::kForWrite);
+    if (room.openStatus() != Acad::eOk) {
+        return kLispOk;
+    }
+    return change(room.object(), args.cursor);
 }
 
 // The bodies that read the room, then all other arguments, then open it: read reads the
@@ -149,25 +176,19 @@ bool isRoomWithFilterIndex(AcDbEntity* entity) {
 int lispRoomDraw() {
     LispArgs args;
     acedRetNil();
-    long index = 0;
-    CString blockName;
-    double scale = 0.0;
-    CString text;
-    if (!lispReadInt(args.cursor, index) || !lispReadString(args.cursor, blockName) ||
-        !lispReadNumber(args.cursor, scale) || !lispReadString(args.cursor, text)) {
+    NewRoomArgs given;
+    if (!readNewRoomArgs(args.cursor, given)) {
         return kLispWrongType;
     }
-    double width = 0.0;
-    const bool hasWidth = readOptionalWidth(args.cursor, width);
     RoomAttributes attributes;
     if (!getRoomAttributes(attributes)) {
         return kLispOk;
     }
-    hvacRoomJig jig(static_cast<Adesk::Int32>(index));
+    hvacRoomJig jig(given.index);
     hvacRoom* room = jig.room();
-    prepareNewRoom(room, attributes, blockName, scale);
-    room->setLabelText(text);
-    room->setLabelWidth(hasWidth, width);
+    prepareNewRoom(room, attributes, given.blockName, given.scale);
+    room->setLabelText(given.text);
+    room->setLabelWidth(given.hasWidth, given.width);
     jig.doIt();
     return kLispOk;
 }
@@ -175,16 +196,10 @@ int lispRoomDraw() {
 int lispRoomInsert() {
     LispArgs args;
     acedRetNil();
-    long index = 0;
-    CString blockName;
-    double scale = 0.0;
-    CString text;
-    if (!lispReadInt(args.cursor, index) || !lispReadString(args.cursor, blockName) ||
-        !lispReadNumber(args.cursor, scale) || !lispReadString(args.cursor, text)) {
+    NewRoomArgs given;
+    if (!readNewRoomArgs(args.cursor, given)) {
         return kLispWrongType;
     }
-    double width = 0.0;
-    const bool hasWidth = readOptionalWidth(args.cursor, width);
     RoomAttributes attributes;
     if (!getRoomAttributes(attributes)) {
         return kLispOk;
@@ -194,10 +209,10 @@ int lispRoomInsert() {
         return kLispWrongType;
     }
     auto* room = new hvacRoom;
-    room->setRoomIndex(static_cast<Adesk::Int32>(index));
-    prepareNewRoom(room, attributes, blockName, scale);
+    room->setRoomIndex(given.index);
+    prepareNewRoom(room, attributes, given.blockName, given.scale);
     room->setLabelLocation(location);
-    room->setLabelWidth(hasWidth, width);
+    room->setLabelWidth(given.hasWidth, given.width);
     if (appendToModelSpace(room) == Acad::eOk) {
         lispReturnObject(room);
         room->close();
@@ -206,56 +221,47 @@ int lispRoomInsert() {
 }
 
 int lispRoomUpdateAttributes() {
-    LispArgs args;
-    acedRetNil();
-    AcDbObjectPointer<hvacRoom> room;
-    bool wrongType = false;
-    openRoomArgument(args.cursor, room, AcDb::kForWrite, wrongType);
-    if (wrongType) {
-        return kLispWrongType;
-    }
-    if (room.openStatus() != Acad::eOk) {
+    return withRoomOpenedFirst([&](hvacRoom* room, resbuf*& cursor) {
+        CString blockName;
+        double scale = 0.0;
+        if (!lispReadString(cursor, blockName) || !lispReadNumber(cursor, scale)) {
+            return kLispWrongType;
+        }
+        double width = 0.0;
+        const bool hasWidth = readOptionalWidth(cursor, width);
+        RoomAttributes attributes;
+        if (!getRoomAttributes(attributes)) {
+            return kLispOk;
+        }
+        const AcDbObjectId layers[3] = {attributes.outlineLayer, attributes.labelLayer,
+                                        attributes.leaderLayer};
+        for (int i = 0; i < 3; ++i) {
+            AcDbLayerTableRecord* layer = nullptr;
+            if (acdbOpenObject(layer, layers[i], AcDb::kForRead) != Acad::eOk) {
+                continue;
+            }
+            const ACHAR* name = nullptr;
+            layer->getName(name);
+            const bool usable = name != nullptr && CString(name) != kFallbackLayer;
+            layer->close();
+            if (!usable) {
+                continue;
+            }
+            if (i == 0) {
+                room->setLayer(layers[i], true, false);
+            } else if (i == 1) {
+                room->setLabelLayer(layers[i]);
+            } else {
+                room->setLeaderLayer(layers[i]);
+            }
+        }
+        room->setTextStyle(attributes.textStyle);
+        room->setTextHeight(attributes.textHeight);
+        room->setLeaderBlock(blockName, scale);
+        room->setLabelWidth(hasWidth, width);
+        acedRetT();
         return kLispOk;
-    }
-    CString blockName;
-    double scale = 0.0;
-    if (!lispReadString(args.cursor, blockName) || !lispReadNumber(args.cursor, scale)) {
-        return kLispWrongType;
-    }
-    double width = 0.0;
-    const bool hasWidth = readOptionalWidth(args.cursor, width);
-    RoomAttributes attributes;
-    if (!getRoomAttributes(attributes)) {
-        return kLispOk;
-    }
-    const AcDbObjectId layers[3] = {attributes.outlineLayer, attributes.labelLayer,
-                                    attributes.leaderLayer};
-    for (int i = 0; i < 3; ++i) {
-        AcDbLayerTableRecord* layer = nullptr;
-        if (acdbOpenObject(layer, layers[i], AcDb::kForRead) != Acad::eOk) {
-            continue;
-        }
-        const ACHAR* name = nullptr;
-        layer->getName(name);
-        const bool usable = name != nullptr && CString(name) != kFallbackLayer;
-        layer->close();
-        if (!usable) {
-            continue;
-        }
-        if (i == 0) {
-            room->setLayer(layers[i], true, false);
-        } else if (i == 1) {
-            room->setLabelLayer(layers[i]);
-        } else {
-            room->setLeaderLayer(layers[i]);
-        }
-    }
-    room->setTextStyle(attributes.textStyle);
-    room->setTextHeight(attributes.textHeight);
-    room->setLeaderBlock(blockName, scale);
-    room->setLabelWidth(hasWidth, width);
-    acedRetT();
-    return kLispOk;
+    });
 }
 
 int lispRoomGetPoints() {
@@ -272,44 +278,26 @@ int lispRoomGetPoints() {
 }
 
 int lispRoomSetPoints() {
-    LispArgs args;
-    acedRetNil();
-    AcDbObjectPointer<hvacRoom> room;
-    bool wrongType = false;
-    openRoomArgument(args.cursor, room, AcDb::kForWrite, wrongType);
-    if (wrongType) {
-        return kLispWrongType;
-    }
-    if (room.openStatus() != Acad::eOk) {
+    return withRoomOpenedFirst([&](hvacRoom* room, resbuf*& cursor) {
+        room->assertWriteEnabled();
+        room->vertices.RemoveAll();
+        lispSkipListBegin(cursor);
+        while (cursor != nullptr && cursor->restype != RTLE) {
+            AcGePoint2d point;
+            if (!lispReadPoint2d(cursor, point)) {
+                return kLispWrongType;
+            }
+            bool flag = false;
+            if (cursor != nullptr && cursor->restype == RTLB) {
+                return kLispWrongType;
+            }
+            lispReadBool(cursor, flag);
+            room->vertices.Add(roomVertex(point, flag));
+        }
+        lispSkipListEnd(cursor);
         return kLispOk;
-    }
-    room->assertWriteEnabled();
-    room->vertices.RemoveAll();
-    lispSkipListBegin(args.cursor);
-    while (args.cursor != nullptr && args.cursor->restype != RTLE) {
-        AcGePoint2d point;
-        if (!lispReadPoint2d(args.cursor, point)) {
-            return kLispWrongType;
-        }
-        bool flag = false;
-        if (args.cursor != nullptr && args.cursor->restype == RTLB) {
-            return kLispWrongType;
-        }
-        lispReadBool(args.cursor, flag);
-        room->vertices.Add(roomVertex(point, flag));
-    }
-    lispSkipListEnd(args.cursor);
-    return kLispOk;
+    });
 }
-
-namespace {
-
-// A corner index as the LISP side gives it: a number, negative ones refused as bad data.
-bool readCornerIndex(resbuf*& cursor, long& index) {
-    return lispReadInt(cursor, index);
-}
-
-} // namespace
 
 int lispRoomInsertPoint() {
     long index = 0;
@@ -318,7 +306,7 @@ int lispRoomInsertPoint() {
         AcDb::kForWrite, kLispBadData,
         [&](resbuf*& cursor) {
             AcGePoint3d at;
-            if (!readCornerIndex(cursor, index) || !lispReadPoint(cursor, at)) {
+            if (!lispReadInt(cursor, index) || !lispReadPoint(cursor, at)) {
                 return false;
             }
             point.set(at.x, at.y);
@@ -346,7 +334,7 @@ int lispRoomRemovePoint() {
     long index = 0;
     return withRoom(
         AcDb::kForWrite, kLispBadData,
-        [&](resbuf*& cursor) { return readCornerIndex(cursor, index); },
+        [&](resbuf*& cursor) { return lispReadInt(cursor, index); },
         [&](hvacRoom* room) {
             if (index < 0) {
                 return static_cast<int>(kLispBadData);
@@ -361,29 +349,20 @@ int lispRoomRemovePoint() {
 }
 
 int lispRoomSetPointInfo() {
-    LispArgs args;
-    acedRetNil();
-    AcDbObjectPointer<hvacRoom> room;
-    bool wrongType = false;
-    openRoomArgument(args.cursor, room, AcDb::kForWrite, wrongType);
-    if (wrongType) {
-        return kLispWrongType;
-    }
-    if (room.openStatus() != Acad::eOk) {
+    return withRoomOpenedFirst([&](hvacRoom* room, resbuf*& cursor) {
+        long index = 0;
+        bool flag = false;
+        if (!lispReadInt(cursor, index) || !lispReadBool(cursor, flag)) {
+            return kLispWrongType;
+        }
+        // An index the room does not have (negative ones too) changes nothing.
+        if (index >= 0 && index < room->vertices.GetSize()) {
+            room->assertWriteEnabled();
+            room->vertices[index].bPointInfo = flag;
+            acedRetT();
+        }
         return kLispOk;
-    }
-    long index = 0;
-    bool flag = false;
-    if (!readCornerIndex(args.cursor, index) || !lispReadBool(args.cursor, flag)) {
-        return kLispWrongType;
-    }
-    // An index the room does not have (negative ones too) changes nothing.
-    if (index >= 0 && index < room->vertices.GetSize()) {
-        room->assertWriteEnabled();
-        room->vertices[index].bPointInfo = flag;
-        acedRetT();
-    }
-    return kLispOk;
+    });
 }
 
 int lispRoomGetLeaderPoints() {
@@ -408,30 +387,21 @@ int lispRoomGetLeaderPoints() {
 }
 
 int lispRoomSetLeaderLocation() {
-    LispArgs args;
-    acedRetNil();
-    AcDbObjectPointer<hvacRoom> room;
-    bool wrongType = false;
-    openRoomArgument(args.cursor, room, AcDb::kForWrite, wrongType);
-    if (wrongType) {
-        return kLispWrongType;
-    }
-    if (room.openStatus() != Acad::eOk) {
-        return kLispOk;
-    }
-    bool show = false;
-    if (args.cursor == nullptr || !lispReadBool(args.cursor, show)) {
-        return kLispWrongType;
-    }
-    room->setLeaderShown(show);
-    if (show) {
-        AcGePoint3d end, middle;
-        if (!lispReadPoint(args.cursor, end) || !lispReadPoint(args.cursor, middle)) {
+    return withRoomOpenedFirst([&](hvacRoom* room, resbuf*& cursor) {
+        bool show = false;
+        if (cursor == nullptr || !lispReadBool(cursor, show)) {
             return kLispWrongType;
         }
-        room->setLeaderPoints(end, middle);
-    }
-    return kLispOk;
+        room->setLeaderShown(show);
+        if (show) {
+            AcGePoint3d end, middle;
+            if (!lispReadPoint(cursor, end) || !lispReadPoint(cursor, middle)) {
+                return kLispWrongType;
+            }
+            room->setLeaderPoints(end, middle);
+        }
+        return kLispOk;
+    });
 }
 
 int lispRoomToggleLeader() {
