@@ -313,6 +313,7 @@ int lispRoomInsertPoint() {
             return true;
         },
         [&](hvacRoom* room) {
+            // A negative index names no corner: bad data, and the room stays as it was.
             if (index < 0) {
                 return static_cast<int>(kLispBadData);
             }
@@ -333,9 +334,9 @@ int lispRoomInsertPoint() {
 int lispRoomRemovePoint() {
     long index = 0;
     return withRoom(
-        AcDb::kForWrite, kLispBadData,
-        [&](resbuf*& cursor) { return lispReadInt(cursor, index); },
+        AcDb::kForWrite, kLispBadData, [&](resbuf*& cursor) { return lispReadInt(cursor, index); },
         [&](hvacRoom* room) {
+            // A negative index names no corner: bad data, and the room stays as it was.
             if (index < 0) {
                 return static_cast<int>(kLispBadData);
             }

@@ -139,6 +139,24 @@ TEST_F(RoomsInCadhost, WrongArgumentsAndOtherEntities) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Bad data passed ."), 1) << wrong.output;
 }
 
+TEST_F(RoomsInCadhost, CornerIndexesOutsideTheOutlineTouchNothingOutsideIt) {
+    CadhostRun edges = run({
+        "(setq r (qv_hvac-room-insert 3 \"ROOMARROW\" 1.0 \"Lab\" nil (list 2.0 8.0)))",
+        "(qv_hvac-room-removePoint r 0)",
+        "(qv_hvac-room-insertPoint r 7 '(1.0 1.0))",
+        "(qv_hvac-room-setPointInfo r -1 T)",
+        "(qv_hvac-room-setPointInfo r 1 T)",
+        "(qv_hvac-room-toggleLeader r)",
+        "(qv_hvac-room-getPoints r)",
+        "(qv_hvac-room-insertPoint r -1 '(2.0 2.0))",
+        "(qv_hvac-room-removePoint r -5)",
+        "(qv_hvac-room-getPoints r)",
+    });
+    auto lines = outputLines(edges.output);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Bad data passed ."), 2) << edges.output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "((1.0 1.0))"), 2) << edges.output;
+}
+
 TEST_F(RoomsInCadhost, ARoomOnALockedLayerIsRefused) {
     CadhostRun locked = run({
         "(setq r (qv_hvac-room-insert 3 \"ROOMARROW\" 1.0 \"Lab\" nil (list 2.0 8.0)))",
