@@ -116,6 +116,16 @@ public:
     // Reads (key layer-system-or-nil) and answers the layer's name, or nil.
     void lispLayerName();
 
+    // Older room outlines of the current drawing (legacyRoomLookups.cpp), through its room
+    // list, which is collected at the first look-up. The argument is exactly one point; for
+    // anything else the LISP result is nil and the id null.
+    AcDbObjectId findLegacyRoomAtArgPoint();
+    // Answers the entity name of the outline around the argument point, else "".
+    void lispGetLegacyRoomOutline();
+    // Answers the outline's "ixRoomL" extended-data value as an integer (nil when it is not
+    // one), else "".
+    void lispGetLegacyRoomIndex();
+
     bool bCreatingDocument = false;
     qvEditorReactor* pEditorReactor = nullptr;
     qvDocReactor* pDocReactor = nullptr;

@@ -8,6 +8,7 @@
 #include "rooms/loadsStore.h"
 #include "rooms/roomLisp.h"
 #include "shell/hvacApp.h"
+#include "shell/hvacUtilities.h"
 #include "shell/reactors.h"
 
 namespace {
@@ -47,7 +48,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_ExplodeSolid)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
+QV_LISP_HANDLER(lisp_qv_hvac_getPlinePoints, lispGetPlinePoints)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
 QV_LISP_HANDLER(lisp_qv_hvac_getOldDuctInfo, lispGetOldDuctInfo)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_getHangerList)

@@ -210,6 +210,15 @@ int CComboBox::OnCreate() {
     return 0;
 }
 
+void CComboBox::OnSize(UINT, int, int cy) {
+    m_dropDownHeight = cy;
+}
+
+int CComboBox::GetItemHeight(int index) const {
+    // The field holds one line with a pixel of margin above and below it.
+    return index == -1 ? kTextLineHeight + 2 : kTextLineHeight;
+}
+
 void CComboBox::ResetContent() {
     m_items.clear();
     if (!editable()) {

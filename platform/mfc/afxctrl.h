@@ -120,12 +120,16 @@ public:
     }
     DWORD_PTR GetItemData(int index) const { return m_items.data(index); }
     int SetItemData(int index, DWORD_PTR data) { return m_items.setData(index, data); }
-    // The height of the open list; the template's rectangle height by default.
+    // The height of the open list; the template's rectangle height by default, and the
+    // window's height after it is sized (on Windows a drop-down combo box's window height
+    // is that of its open list).
     int dropDownHeight() const { return m_dropDownHeight; }
     void setDropDownHeight(int height) { m_dropDownHeight = height; }
     int GetDroppedWidth() const { return m_droppedWidth ? m_droppedWidth : m_rect.Width(); }
     int SetDroppedWidth(UINT width);
     BOOL GetDroppedState() const { return m_dropped; }
+    // -1: the selection field's height; otherwise that of a list item (one text line).
+    int GetItemHeight(int index) const;
     void ShowDropDown(BOOL show = TRUE);
     bool editable() const {
         return (m_style & 0x3) == CBS_DROPDOWN || (m_style & 0x3) == CBS_SIMPLE;
@@ -135,6 +139,7 @@ public:
 
 protected:
     int OnCreate() override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     ControlItems m_items;

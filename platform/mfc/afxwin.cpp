@@ -29,6 +29,7 @@ CPoint pointerTarget;
 CPoint cursorAt;
 
 constexpr int kDragThreshold = 4; // pixels either way, as SM_CXDRAG
+constexpr int kEdgeWidth = 2;     // a three-dimensional border, as SM_CXEDGE
 
 } // namespace
 
@@ -205,6 +206,36 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
 
 void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
     MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (!m_hWnd) {
+        return FALSE;
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        CWnd* parent = GetParent();
+        if (parent && insertAfter != this) {
+            auto& siblings = parent->m_children;
+            if (insertAfter &&
+                std::find(siblings.begin(), siblings.end(), insertAfter) == siblings.end()) {
+                return FALSE;
+            }
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            auto place = insertAfter ? std::find(siblings.begin(), siblings.end(), insertAfter) + 1
+                                     : siblings.begin();
+            siblings.insert(place, this);
+        }
+    }
+    if (flags & SWP_NOMOVE) {
+        x = m_rect.left;
+        y = m_rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        cx = m_rect.Width();
+        cy = m_rect.Height();
+    }
+    MoveWindow(x, y, cx, cy);
+    return TRUE;
 }
 
 void CWnd::ClientToScreen(LPPOINT point) const {
@@ -575,7 +606,16 @@ void uiSetCursorPos(CPoint screenPoint) {
 }
 
 int GetSystemMetrics(int index) {
-    return index == SM_CXDRAG || index == SM_CYDRAG ? kDragThreshold : 0;
+    switch (index) {
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return kDragThreshold;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return kEdgeWidth;
+    default:
+        return 0;
+    }
 }
 
 UiClipboard& uiClipboard() {

@@ -81,6 +81,10 @@ constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
 
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+
 // Styles.
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
@@ -173,6 +177,10 @@ public:
     // Sends WM_SIZE when the size changes.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    // Moves and sizes as the flags allow (SWP_NOMOVE, SWP_NOSIZE); without SWP_NOZORDER the
+    // window goes after insertAfter among its siblings (their order is the z-order, top
+    // first), or on top for null. FALSE for a window not made or a sibling it does not have.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     void ClientToScreen(LPPOINT point) const;
     void ClientToScreen(LPRECT rect) const;
     void ScreenToClient(LPPOINT point) const;
@@ -294,8 +302,11 @@ BOOL DragDetect(HWND window, POINT clientPoint);
 BOOL GetCursorPos(LPPOINT point);
 void uiSetCursorPos(CPoint screenPoint);
 BOOL ReleaseCapture();
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
 constexpr int SM_CXDRAG = 68;
 constexpr int SM_CYDRAG = 69;
+// What a 96-dpi display answers; 0 for the metrics not modelled.
 int GetSystemMetrics(int index);
 
 // The clipboard holds text only.

@@ -1,5 +1,5 @@
 // Stands in for the basic Win32 calls the module makes: the calling thread's last error,
-// sleeping, and the temporary folder.
+// sleeping, the temporary folder, folders, and the integer arithmetic helper MulDiv.
 #pragma once
 
 #include "mfc/afxtypes.h"
@@ -31,3 +31,18 @@ void Sleep(DWORD milliseconds);
 // written without the terminating zero; when the buffer is too small, nothing is written and
 // the answer is the size needed including the zero.
 DWORD GetTempPath(DWORD bufferLength, wchar_t* buffer);
+
+// Paths given to the calls below may use "\\" or "/" as separators, as Win32 takes both.
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// INVALID_FILE_ATTRIBUTES (with the last error) when nothing is at the path.
+DWORD GetFileAttributes(const wchar_t* path);
+// Makes one folder; its parent must exist. FALSE with the last error ERROR_ALREADY_EXISTS,
+// ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED.
+BOOL CreateDirectory(const wchar_t* path, void* securityAttributes);
+
+// number * numerator / denominator with a 64-bit intermediate, rounded half away from zero;
+// -1 when the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);

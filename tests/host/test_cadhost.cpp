@@ -104,7 +104,6 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-drawTripleCenter",
     "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid",
-    "qv_hvac-getPlinePoints",
     "qv_hvac-setDuctInfo",
     "qv_hvac-duct-getHangerList",
     "qv_hvac-addDuctToDwg",

@@ -71,6 +71,76 @@ TEST_F(ProjectInCadhost, TwoDrawingsOfOneFolderShareOneProjectTheCurrentListedFi
     EXPECT_FALSE(hasLine(run, kCannotConnect)) << run.output;
 }
 
+// Every c:checkqv listing of the run, each from "Document list" to the answer.
+std::vector<std::vector<std::string>> allCheckqvLines(const CadhostRun& run) {
+    std::vector<std::vector<std::string>> listings;
+    auto lines = outputLines(run.output);
+    for (auto at = lines.begin(); at != lines.end(); ++at) {
+        if (*at == "Document list") {
+            auto end = std::find(at, lines.end(), "nil");
+            listings.emplace_back(at, end);
+            at = end == lines.end() ? end - 1 : end;
+        }
+    }
+    return listings;
+}
+
+TEST_F(ProjectInCadhost, ClosingOneDrawingKeepsTheProjectClosingBothEndsIt) {
+    makeProject();
+    const fs::path other = folder / "other";
+    fs::create_directories(other);
+    ASSERT_EQ(runCadhost({"--new-project", other.string()}).exitCode, 0);
+    CadhostRun run = runCadhost(
+        {drawing("first.dwg"), drawing("second.dwg"), "-e", "(qv_hvac-setIsMetric nil)", "-e",
+         "(c:checkqv)", "-e", "(command \"CLOSE\")", "-e", "(c:checkqv)", "-e",
+         "(command \"CLOSE\")", "-e", "(command \"NEW\" \"" + (other / "roof.dwg").string() + "\")",
+         "-e", "(c:checkqv)"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto listings = allCheckqvLines(run);
+    ASSERT_EQ(listings.size(), 3u) << run.output;
+    // One project for both drawings, the current one first.
+    EXPECT_EQ(listings[0],
+              (std::vector<std::string>{"Document list", drawing("second.dwg"),
+                                        drawing("first.dwg"), "Project list", folder.string()}));
+    // CLOSE of the current drawing: the other one is current and the project stays.
+    EXPECT_EQ(listings[1], (std::vector<std::string>{"Document list", drawing("first.dwg"),
+                                                     "Project list", folder.string()}));
+    // Both closed: their project is gone; the new drawing has a project of its own folder.
+    EXPECT_EQ(listings[2], (std::vector<std::string>{"Document list", (other / "roof.dwg").string(),
+                                                     "Project list", other.string()}));
+}
+
+TEST_F(ProjectInCadhost, SaveAsIntoAnotherFolderMovesTheDrawingToThatFoldersProject) {
+    makeProject();
+    const fs::path other = folder / "other";
+    fs::create_directories(other);
+    ASSERT_EQ(runCadhost({"--new-project", other.string()}).exitCode, 0);
+    const std::string moved = (other / "plan.dwg").string();
+    CadhostRun run =
+        runCadhost({drawing("plan.dwg"), drawing("keep.dwg"), "-e", "(qv_hvac-setIsMetric nil)",
+                    "-e", "(command \"SAVEAS\" \"" + moved + "\")", "-e", "(c:checkqv)", "-e",
+                    "(qv_hvac-getLayer \"ROOM OUTLINES\" nil)"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(hasLine(run, kCannotConnect)) << run.output;
+    EXPECT_TRUE(hasLine(run, "Saved " + moved)) << run.output;
+    const auto listings = allCheckqvLines(run);
+    ASSERT_EQ(listings.size(), 1u) << run.output;
+    // The drawing that stayed keeps the first project.
+    EXPECT_EQ(listings[0],
+              (std::vector<std::string>{"Document list", moved, drawing("plan.dwg"), "Project list",
+                                        other.string(), folder.string()}))
+        << run.output;
+    // The other folder's database answers for the moved drawing.
+    EXPECT_TRUE(hasLine(run, "\"M-ROOM-OUTLINE\"")) << run.output;
+
+    // The saved drawing, opened again, is a drawing of the other folder's project.
+    CadhostRun again = runCadhost({moved, "-e", "(qv_hvac-setIsMetric nil)", "-e", "(c:checkqv)"});
+    EXPECT_EQ(checkqvLines(again),
+              (std::vector<std::string>{"Document list", moved, "Project list", other.string()}))
+        << again.output;
+    EXPECT_FALSE(hasLine(again, kCannotConnect)) << again.output;
+}
+
 TEST_F(ProjectInCadhost, DrawingsOfTwoFoldersAndAnUnnamedOneMakeThreeProjects) {
     makeProject();
     const fs::path other = folder / "other";

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +69,53 @@ TEST_F(TempPath, EndsWithASeparatorAndReportsTheSizeNeeded) {
     unsetenv("TMPDIR");
     EXPECT_EQ(GetTempPath(MAX_PATH, buffer), 5u);
     EXPECT_STREQ(buffer, L"/tmp/");
+}
+
+TEST(Folders, AreMadeOneAtATimeWithEitherSeparator) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qv_folders_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    const std::wstring base = root.wstring();
+    EXPECT_EQ(GetFileAttributes(base.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // The parent must exist.
+    EXPECT_FALSE(CreateDirectory((base + L"\\a\\b").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    ASSERT_TRUE(CreateDirectory(base.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectory((base + L"\\a\\").c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a"));
+    EXPECT_FALSE(CreateDirectory((base + L"/a").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFileAttributes((base + L"\\a").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+
+    { std::ofstream(root / "a" / "file.txt") << "x"; }
+    EXPECT_EQ(GetFileAttributes((base + L"\\a\\file.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+    // A file of that name is no folder to make.
+    EXPECT_FALSE(CreateDirectory((base + L"\\a\\file.txt").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    std::filesystem::remove_all(root);
+}
+
+TEST(MulDivCall, RoundsHalfAwayFromZeroThroughSixtyFourBits) {
+    struct Case {
+        int number, numerator, denominator, result;
+    } cases[] = {
+        {10, 96, 72, 13}, // 13.33
+        {9, 96, 72, 12},  // exactly 12
+        {3, 1, 2, 2},     // 1.5 rounds up
+        {-3, 1, 2, -2},   // -1.5 rounds away from zero
+        {3, -1, 2, -2},
+        {-3, -1, -2, -2},
+        {7, 3, 0, -1}, // no denominator
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX, 2, 1, -1}, // too large for 32 bits
+        {0, 5, 3, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+    }
 }
 
 } // namespace
