@@ -72,6 +72,8 @@ public:
                                        const AcGeVector3d& offset) override;
     Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices,
                                           const AcGeVector3d& offset) override;
+    using AcDbEntity::setLayer;
+    // The arrow goes to the layer too when doSubents is true.
     Acad::ErrorStatus setLayer(AcDbObjectId layerId, bool doSubents = true,
                                bool allowHiddenLayer = false);
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& transform) override;
