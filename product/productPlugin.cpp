@@ -3,12 +3,14 @@
 // the product's LISP file (hvac-product.lsp, in the "product" folder beside this file).
 #include "apps/acdocman.h"
 #include "dao/afxdao.h"
+#include "db/dbmain.h"
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <dlfcn.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -212,11 +215,23 @@ void onLoadDwg() {
 
 } // namespace
 
+// The product's block drawings (the room leader's arrow among them) lie in its folder, which
+// its installation puts on the host's support path.
+static void addProductSupportFolder() {
+    std::vector<std::wstring> folders = acdbHostApplicationServices()->supportPath();
+    const std::wstring folder = (ownFolder() / "product").wstring();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        folders.push_back(folder);
+        acdbHostApplicationServices()->setSupportPath(folders);
+    }
+}
+
 extern "C" int acrxEntryPoint(int message, void* appId) {
     switch (message) {
     case AcRx::kInitAppMsg:
         acrxUnlockApplication(appId);
         acrxRegisterAppMDIAware(appId);
+        addProductSupportFolder();
         return AcRx::kRetOK;
     case AcRx::kLoadDwgMsg:
         onLoadDwg();

@@ -7,6 +7,7 @@
 #include "mfc/afxexcept.h"
 #include "rooms/cltdTables.h"
 #include "rooms/loadsStore.h"
+#include "rooms/roomLisp.h"
 #include "shell/hvacApp.h"
 #include "shell/hvacUtilities.h"
 #include "shell/reactors.h"
@@ -17,8 +18,8 @@ namespace {
 // touching the drawing or the project.
 int lispNotAvailable() {
     int code = acedGetFunCode();
-    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
-                                                                        : L"This function";
+    const wchar_t* name =
+        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
     acutPrintf(L"\n%s is not available yet.", name);
     return RSERR;
 }
@@ -27,15 +28,19 @@ int lispNotAvailable() {
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
 // answers nil silently, as it does without a current drawing.
-#define QV_LISP_HANDLER_APP(handler, body)                                                     \
-    int handler() {                                                                            \
-        hvacAppData* app = getAppData();                                                       \
-        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
+#define QV_LISP_HANDLER_APP(handler, body)                                                         \
+    int handler() {                                                                                \
+        hvacAppData* app = getAppData();                                                           \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                          \
     }
-#define QV_LISP_HANDLER(handler, body)                                                         \
-    int handler() { return guardedLispCall(body, nullptr); }
-#define QV_LISP_UNAVAILABLE(handler)                                                           \
-    int handler() { return lispNotAvailable(); }
+#define QV_LISP_HANDLER(handler, body)                                                             \
+    int handler() {                                                                                \
+        return guardedLispCall(body, nullptr);                                                     \
+    }
+#define QV_LISP_UNAVAILABLE(handler)                                                               \
+    int handler() {                                                                                \
+        return lispNotAvailable();                                                                 \
+    }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
@@ -48,19 +53,19 @@ QV_LISP_HANDLER(lisp_qv_hvac_getPlinePoints, lispGetPlinePoints)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_setDuctInfo)
 QV_LISP_HANDLER(lisp_qv_hvac_getOldDuctInfo, lispGetOldDuctInfo)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_getHangerList)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_draw)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getPoints)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getLeaderPoints)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setPoints)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_getArea)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateIndex)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_find)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_insertPoint)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_removePoint)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateLabel)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_updateAttributes)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setPointInfo)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_insert)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_room_draw, lispRoomDraw)
+QV_LISP_HANDLER(lisp_qv_hvac_room_getPoints, lispRoomGetPoints)
+QV_LISP_HANDLER(lisp_qv_hvac_room_getLeaderPoints, lispRoomGetLeaderPoints)
+QV_LISP_HANDLER(lisp_qv_hvac_room_setPoints, lispRoomSetPoints)
+QV_LISP_HANDLER(lisp_qv_hvac_room_getArea, lispRoomGetArea)
+QV_LISP_HANDLER(lisp_qv_hvac_room_updateIndex, lispRoomUpdateIndex)
+QV_LISP_HANDLER(lisp_qv_hvac_room_find, lispRoomFind)
+QV_LISP_HANDLER(lisp_qv_hvac_room_insertPoint, lispRoomInsertPoint)
+QV_LISP_HANDLER(lisp_qv_hvac_room_removePoint, lispRoomRemovePoint)
+QV_LISP_HANDLER(lisp_qv_hvac_room_updateLabel, lispRoomUpdateLabel)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_room_updateAttributes, lispRoomUpdateAttributes)
+QV_LISP_HANDLER(lisp_qv_hvac_room_setPointInfo, lispRoomSetPointInfo)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_room_insert, lispRoomInsert)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_addDuctToDwg)
 QV_LISP_HANDLER(lisp_qv_hvac_getWallCLTDDxf, lispGetWallCLTDDxf)
 QV_LISP_HANDLER(lisp_qv_hvac_getGlassCLTDDxf, lispGetGlassCLTDDxf)
@@ -77,7 +82,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setLeaderLocation)
+QV_LISP_HANDLER(lisp_qv_hvac_room_setLeaderLocation, lispRoomSetLeaderLocation)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_fillet)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_setIsMetric, lispSetIsMetric)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_storeWallData, lispLoadsStoreWallData)
@@ -86,10 +91,10 @@ QV_LISP_HANDLER(lisp_qv_hvac_loads_resetWallData, lispLoadsResetWallData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_storeRoomData, lispLoadsStoreRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_getRoomData, lispLoadsGetRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_resetRoomData, lispLoadsResetRoomData)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_toggleLeader)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_room_toggleLeader, lispRoomToggleLeader)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_ProjectExplorer)
 QV_LISP_UNAVAILABLE(lisp_ssgetx_duct)
-QV_LISP_UNAVAILABLE(lisp_ssgetx_room)
+QV_LISP_HANDLER(lisp_ssgetx_room, lispSsgetxRoom)
 QV_LISP_HANDLER(lisp_qv_hvac_setDoDocumentActivated, lispSetDoDocumentActivated)
 
 #undef QV_LISP_HANDLER
@@ -156,7 +161,9 @@ const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
     {nullptr, nullptr},
 };
 
-void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
+void registerLispFunctions() {
+    defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0);
+}
 
 void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
     for (int i = 0; i < count; ++i) {

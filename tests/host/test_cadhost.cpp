@@ -23,19 +23,7 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-setDuctInfo",
     "qv_hvac-getOldDuctInfo",
     "qv_hvac-duct-getHangerList",
-    "qv_hvac-room-draw",
-    "qv_hvac-room-getPoints",
-    "qv_hvac-room-getLeaderPoints",
-    "qv_hvac-room-setPoints",
-    "qv_hvac-room-getArea",
-    "qv_hvac-room-updateIndex",
-    "qv_hvac-room-find",
-    "qv_hvac-room-insertPoint",
-    "qv_hvac-room-removePoint",
-    "qv_hvac-room-updateLabel",
-    "qv_hvac-room-updateAttributes",
-    "qv_hvac-room-setPointInfo",
-    "qv_hvac-room-insert",
+
     "qv_hvac-addDuctToDwg",
     "qv_hvac-getWallCLTDDxf",
     "qv_hvac-getGlassCLTDDxf",
@@ -51,7 +39,7 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-options",
     "qv_hvac-dwgDiff",
     "qv_hvac-loadDetail",
-    "qv_hvac-room-setLeaderLocation",
+
     "qv_hvac-duct-fillet",
     "qv_hvac-setIsMetric",
     "qv_hvac-loads-storeWallData",
@@ -60,10 +48,10 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-loads-storeRoomData",
     "qv_hvac-loads-getRoomData",
     "qv_hvac-loads-resetRoomData",
-    "qv_hvac-room-toggleLeader",
+
     "qv_hvac-ProjectExplorer",
     "ssgetx-duct",
-    "ssgetx-room",
+
 };
 
 TEST(Cadhost, BannerOnItsOwnLineBeforeTheOutput) {
@@ -115,19 +103,6 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-drawTripleDiffuser",
     "qv_hvac-setDuctInfo",
     "qv_hvac-duct-getHangerList",
-    "qv_hvac-room-draw",
-    "qv_hvac-room-getPoints",
-    "qv_hvac-room-getLeaderPoints",
-    "qv_hvac-room-setPoints",
-    "qv_hvac-room-getArea",
-    "qv_hvac-room-updateIndex",
-    "qv_hvac-room-find",
-    "qv_hvac-room-insertPoint",
-    "qv_hvac-room-removePoint",
-    "qv_hvac-room-updateLabel",
-    "qv_hvac-room-updateAttributes",
-    "qv_hvac-room-setPointInfo",
-    "qv_hvac-room-insert",
     "qv_hvac-addDuctToDwg",
     "qv_hvac-zoneTree",
     "qv_hvac-floorTree",
@@ -139,12 +114,9 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-options",
     "qv_hvac-dwgDiff",
     "qv_hvac-loadDetail",
-    "qv_hvac-room-setLeaderLocation",
     "qv_hvac-duct-fillet",
-    "qv_hvac-room-toggleLeader",
     "qv_hvac-ProjectExplorer",
     "ssgetx-duct",
-    "ssgetx-room",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {

@@ -84,6 +84,23 @@ TEST(DrawingExamples, PictureOfASmallDrawing) {
         << "examples/small-drawing.svg is out of date: run the example again";
 }
 
+TEST(DrawingExamples, RoomsAndDuctsArePicturedAsTheExampleShows) {
+    auto dir = freshFolder("cadhost-rooms-example");
+    ASSERT_EQ(runCadhost({"--new-project", dir.string()}).exitCode, 0);
+    auto svgPath = dir / "rooms.svg";
+    CadhostRun run = runCadhost({(dir / "plan.dwg").string(), "--input",
+                                 kExamples + "rooms-input.txt", "-l", kExamples + "rooms.lsp",
+                                 "--svg", svgPath.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("rooms 3, room at the branch's end 2, corridor area 57600"),
+              std::string::npos)
+        << run.output;
+    const std::string svg = readFile(svgPath);
+    EXPECT_NE(svg.find(">Corridor 1.01</text>"), std::string::npos);
+    EXPECT_EQ(svg, readFile(kExamples + "rooms.svg"))
+        << "examples/rooms.svg is out of date: run the example again";
+}
+
 TEST(DrawingExamples, PointInputFromAFile) {
     auto dir = freshFolder("cadhost-input");
     auto input = dir / "points.txt";

@@ -128,7 +128,7 @@ TEST(ModuleEntry, InitialiseRegistersTheEntityClassesAndUnloadDeletesThem) {
         EXPECT_EQ(room->dwgVersion(), 1);
         EXPECT_EQ(room->maintenanceVersion(), 1);
         EXPECT_EQ(room->proxyFlags(), 1);
-        EXPECT_EQ(std::wstring(room->appName()).rfind(L"HVAC Room", 0), 0u);
+        EXPECT_EQ(std::wstring(room->appName()).rfind(L"\"HVAC Room|", 0), 0u);
 
         EXPECT_EQ(acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr), 0);
         EXPECT_EQ(acrxClassNamed(L"QvDuct"), nullptr);
