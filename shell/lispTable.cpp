@@ -1,5 +1,7 @@
 #include "shell/lispTable.h"
 
+#include "dialogs/FloorTree.h"
+#include "dialogs/ZoneTree.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -16,8 +18,8 @@ namespace {
 // touching the drawing or the project.
 int lispNotAvailable() {
     int code = acedGetFunCode();
-    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
-                                                                        : L"This function";
+    const wchar_t* name =
+        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
     acutPrintf(L"\n%s is not available yet.", name);
     return RSERR;
 }
@@ -26,15 +28,19 @@ int lispNotAvailable() {
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
 // answers nil silently, as it does without a current drawing.
-#define QV_LISP_HANDLER_APP(handler, body)                                                     \
-    int handler() {                                                                            \
-        hvacAppData* app = getAppData();                                                       \
-        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
+#define QV_LISP_HANDLER_APP(handler, body)                                                         \
+    int handler() {                                                                                \
+        hvacAppData* app = getAppData();                                                           \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                          \
     }
-#define QV_LISP_HANDLER(handler, body)                                                         \
-    int handler() { return guardedLispCall(body, nullptr); }
-#define QV_LISP_UNAVAILABLE(handler)                                                           \
-    int handler() { return lispNotAvailable(); }
+#define QV_LISP_HANDLER(handler, body)                                                             \
+    int handler() {                                                                                \
+        return guardedLispCall(body, nullptr);                                                     \
+    }
+#define QV_LISP_UNAVAILABLE(handler)                                                               \
+    int handler() {                                                                                \
+        return lispNotAvailable();                                                                 \
+    }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
@@ -64,8 +70,8 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_addDuctToDwg)
 QV_LISP_HANDLER(lisp_qv_hvac_getWallCLTDDxf, lispGetWallCLTDDxf)
 QV_LISP_HANDLER(lisp_qv_hvac_getGlassCLTDDxf, lispGetGlassCLTDDxf)
 QV_LISP_HANDLER(lisp_qv_hvac_getRoofCLTDDxf, lispGetRoofCLTDDxf)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_zoneTree)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_floorTree)
+QV_LISP_HANDLER(lisp_qv_hvac_zoneTree, lispZoneTree)
+QV_LISP_HANDLER(lisp_qv_hvac_floorTree, lispFloorTree)
 QV_LISP_UNAVAILABLE(lisp_qvDuct)
 QV_LISP_UNAVAILABLE(lisp_qvbreak)
 QV_LISP_UNAVAILABLE(lisp_qvductforce)
@@ -155,7 +161,9 @@ const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
     {nullptr, nullptr},
 };
 
-void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
+void registerLispFunctions() {
+    defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0);
+}
 
 void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
     for (int i = 0; i < count; ++i) {
