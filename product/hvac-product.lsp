@@ -116,3 +116,12 @@
   (setq reply (hvac-tree-newGroup *hvac-floorTree* "Floor")
         *hvac-floorTree* (cdr reply))
   reply)
+
+;;; Deleting a block of the project: the product asks which block takes the place of the one
+;;; deleted (key), given the deletions already pending in the dialog as (deleted replacement)
+;;; lists. Answers (key replacement), a replacement of 0 for none (Enter); Esc cancels.
+(defun util-deleteBlocks (key kind module pending / replacement)
+  (setq replacement
+         (getint (strcat "\nKey of the " kind " block that replaces block " (itoa key)
+                         " <none>: ")))
+  (list (float key) (float (if replacement replacement 0))))

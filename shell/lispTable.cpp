@@ -1,5 +1,6 @@
 #include "shell/lispTable.h"
 
+#include "dialogs/DialogDwgDiff.h"
 #include "dialogs/FloorTree.h"
 #include "dialogs/ZoneTree.h"
 #include "ducts/qvDuctLegacy.h"
@@ -79,7 +80,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_insertDuct_likePlumbing)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
+QV_LISP_HANDLER(lisp_qv_hvac_dwgDiff, lispDwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setLeaderLocation)
