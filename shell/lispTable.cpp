@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogDwgDiff.h"
 #include "dialogs/FloorTree.h"
+#include "dialogs/Options.h"
 #include "dialogs/ZoneTree.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
@@ -79,7 +80,10 @@ QV_LISP_UNAVAILABLE(lisp_qvductforce)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_insertDuct_likePlumbing)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
+// The options body connects by itself and runs outside the guarded call.
+int lisp_qv_hvac_options() {
+    return lispOptions();
+}
 QV_LISP_HANDLER(lisp_qv_hvac_dwgDiff, lispDwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)

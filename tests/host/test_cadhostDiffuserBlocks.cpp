@@ -1,10 +1,7 @@
 // The Diffuser Blocks dialog opened from LISP in cadhost on a project database, played by
 // dialog scripts, with the product's stand-in asking for replacement blocks.
-#include "support/cadhostRunner.h"
+#include "dialogProject.h"
 #include "support/examplePictures.h"
-
-#include "dao/afxdao.h"
-#include "mfc/wformat.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DiffuserBlocks : public ::testing::Test {
+class DiffuserBlocks : public DialogProject {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("cadhost-dwgdiff-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        CadhostRun made = runCadhost({"--new-project", folder.string()});
-        ASSERT_EQ(made.exitCode, 0) << made.output;
+        DialogProject::SetUp();
         // Blocks 1 to 3 (A, B, C) in the order C, A, B; two schedule rows use A and B.
         execute({L"insert into tblDwgDiff (iSortOrder, sDescription, iBlockNumber, iBlockType) "
                  L"values (2, \"Block A\", 11, 0)",
@@ -35,40 +26,6 @@ protected:
                  L"values (1, \"Block C\", 13, 2)",
                  L"insert into tblDiffS (ixDwgDiff, CALLOUT) values (1, \"S-1\")",
                  L"insert into tblDiffS (ixDwgDiff, CALLOUT) values (2, \"S-2\")"});
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string database() const { return (folder / "qv_hvac.qv").string(); }
-    void execute(std::initializer_list<const wchar_t*> statements) {
-        CDaoDatabase db;
-        db.Open(qvfmt::widen(database()).c_str());
-        for (const wchar_t* sql : statements) {
-            db.Execute(sql);
-        }
-        db.Close();
-    }
-    // Each row of the query as its fields joined by commas, rows joined by "; ".
-    std::string rows(const wchar_t* sql, int fields) {
-        CDaoDatabase db;
-        db.Open(qvfmt::widen(database()).c_str());
-        CDaoRecordset set(&db);
-        set.Open(dbOpenSnapshot, sql);
-        std::string text;
-        for (; !set.IsEOF(); set.MoveNext()) {
-            if (!text.empty()) {
-                text += "; ";
-            }
-            for (int f = 0; f < fields; ++f) {
-                COleVariant value;
-                set.GetFieldValue(f, value);
-                CString shown = value.vt == VT_BSTR ? CString(value.bstrVal)
-                                                    : qvfmt::format(L"%ld", value.lVal);
-                text += (f ? "," : "") + qvfmt::narrow(shown.str());
-            }
-        }
-        set.Close();
-        db.Close();
-        return text;
     }
     std::string blocks() {
         return rows(L"select ixDwgDiff, iSortOrder, sDescription, iBlockNumber, iBlockType from "
@@ -88,8 +45,6 @@ protected:
                            "--input", answers.string(), "-e", prelude, "-e",
                            "(qv_hvac-dwgDiff \"" + database() + "\")"});
     }
-
-    fs::path folder;
 };
 
 const std::string kOriginal = "3,1,Block C,13,2; 1,2,Block A,11,0; 2,3,Block B,12,1";
