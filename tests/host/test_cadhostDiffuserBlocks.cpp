@@ -155,6 +155,18 @@ TEST_F(DiffuserBlocks, WithoutAPathTheCurrentDrawingsProjectIsUsed) {
     EXPECT_EQ(blocks(), "1,1,Block A,11,0; 3,2,Block C,13,2; 2,3,Block B,12,1") << result.output;
 }
 
+TEST_F(DiffuserBlocks, ADatabaseAnotherUserHoldsIsNotShown) {
+    whileHeldByAnotherUser([&] {
+        CadhostRun result = run("dialog \"qv_hvac:dwgEquCustomization\"\n  click IDOK\nend\n");
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("Database is read-only. Cannot be viewed at this time."),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("[ui] dialog"), std::string::npos) << result.output;
+    });
+    EXPECT_EQ(blocks(), kOriginal);
+}
+
 TEST_F(DiffuserBlocks, APathThatNamesNoDatabaseOpensNoDialog) {
     CadhostRun result =
         runCadhost({"-e", "(qv_hvac-dwgDiff \"" + (folder / "missing.qv").string() + "\")"});

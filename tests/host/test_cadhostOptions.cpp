@@ -141,6 +141,17 @@ TEST_F(OptionsDialog, WrongArgumentsAndNoProjectOpenNoDialog) {
     EXPECT_EQ(result.output.find("[ui] dialog"), std::string::npos) << result.output;
 }
 
+TEST_F(OptionsDialog, ADatabaseAnotherUserHoldsIsNotShown) {
+    whileHeldByAnotherUser([&] {
+        CadhostRun result = run("  click IDOK\n");
+        EXPECT_NE(result.output.find("Database is read-only. Cannot be viewed at this time."),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("[ui] dialog"), std::string::npos) << result.output;
+    });
+    EXPECT_EQ(optionCount(), "8");
+}
+
 TEST_F(OptionsDialog, WithoutAPathTheCurrentDrawingsProjectIsUsed) {
     std::filesystem::path script = folder / "steps.ui";
     std::ofstream(script) << "dialog \"qv_hvac:Options\"\n  pick" +
