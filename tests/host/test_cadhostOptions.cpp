@@ -18,6 +18,7 @@ constexpr int kRowCalloutFormat = 35;
 constexpr int kRowTopCon = 44;
 constexpr int kRowSetMaxOSA = 75;
 constexpr int kRowMaxOSA = 76;
+constexpr int kRowTopBlock = 94;
 constexpr int kRow3DApproximation = 103;
 
 std::string cell(int row, const std::string& rest) {
@@ -111,6 +112,16 @@ TEST_F(OptionsDialog, StoredCodesShowAsTheirEntries) {
     EXPECT_EQ(option(L"ELBOW RADIUS"), "-1,null,0.083333");
     EXPECT_EQ(option(L"TRANSITION ANGLE"), "-1,null,45.5");
     EXPECT_EQ(option(L"AUTOFIT-RC2"), "0,1,null");
+}
+
+TEST_F(OptionsDialog, ABrowseThatIsCancelledKeepsTheBlockName) {
+    execute({L"insert into tblGlobal (sKey, bNumeric, sText) values (\"ELEVLABEL TOP BLOCK\", 0, "
+             L"\"arrowA\")"});
+    CadhostRun result = run("  pick" + cell(kRowTopBlock, "\"Browse. . .\"") + "  click IDOK\n");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("open file dialog \"Open\" -> cancelled"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(option(L"ELEVLABEL TOP BLOCK"), "0,arrowA,null") << result.output;
 }
 
 TEST_F(OptionsDialog, CancelAndEscWriteNothing) {
