@@ -76,32 +76,29 @@ TEST_F(DiffuserBlocks, NewOnAnEmptyGridStoresNoHeaderTexts) {
     EXPECT_EQ(blocks(), "4,1,New Diffuser Block,0,0") << result.output;
 }
 
-TEST_F(DiffuserBlocks, DeletionChainsEndAtABlockThatStays) {
-    // B (2) goes to C (3) first, then A (1) to B: both end on C, whichever order.
-    CadhostRun result = run("dialog \"qv_hvac:dwgEquCustomization\"\n"
-                            "  click IDC_GRID 3 2\n"
-                            "  click IDC_DELETE\n"
-                            "  click IDC_GRID 2 2\n"
-                            "  click IDC_DELETE\n"
-                            "  click IDOK\nend\n",
-                            "3\n2\n");
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(blocks(), "3,1,Block C,13,2") << result.output;
-    EXPECT_EQ(schedule(), "S-1,3; S-2,3") << result.output;
-}
-
-TEST_F(DiffuserBlocks, AReplacementChainAlsoFollowsLaterDeletions) {
-    // A (1) goes to B (2), then B to C (3).
-    CadhostRun result = run("dialog \"qv_hvac:dwgEquCustomization\"\n"
-                            "  click IDC_GRID 2 2\n"
-                            "  click IDC_DELETE\n"
-                            "  click IDC_GRID 2 2\n"
-                            "  click IDC_DELETE\n"
-                            "  click IDOK\nend\n",
-                            "2\n3\n");
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(blocks(), "3,1,Block C,13,2") << result.output;
-    EXPECT_EQ(schedule(), "S-1,3; S-2,3") << result.output;
+TEST_F(DiffuserBlocks, DeletionChainsEndAtABlockThatStaysInEitherOrder) {
+    // The grid shows C, A, B. B (2) goes to C (3), then A (1) to B; or A goes to B, then B
+    // to C: both end on C.
+    const struct {
+        const char* firstRow;
+        const char* answers;
+    } orders[] = {{"3", "3\n2\n"}, {"2", "2\n3\n"}};
+    for (const auto& order : orders) {
+        SetUp();
+        CadhostRun result = run(std::string("dialog \"qv_hvac:dwgEquCustomization\"\n"
+                                            "  click IDC_GRID ") +
+                                    order.firstRow +
+                                    " 2\n"
+                                    "  click IDC_DELETE\n"
+                                    "  click IDC_GRID 2 2\n"
+                                    "  click IDC_DELETE\n"
+                                    "  click IDOK\nend\n",
+                                order.answers);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(blocks(), "3,1,Block C,13,2") << result.output;
+        EXPECT_EQ(schedule(), "S-1,3; S-2,3") << result.output;
+        TearDown();
+    }
 }
 
 TEST_F(DiffuserBlocks, ThePendingPairIsTheDeletedRowsOwnKey) {
