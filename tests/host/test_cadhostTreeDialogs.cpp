@@ -126,6 +126,25 @@ TEST(CadhostZoneTree, ANilReplyNeverEmptiesTheTree) {
     EXPECT_EQ(lastLine(run.output), "6") << run.output;
 }
 
+TEST(CadhostZoneTree, AReplyWithoutAnIdIsTheWholeNewTree) {
+    CadhostRun run = runTree("dialog \"qv_hvac:ZoneTree\"\n"
+                             "  click IDC_EDIT\n"
+                             "  picture \"after-edit\"\n"
+                             "  click IDOK\nend\n",
+                             {"(defun qv_hvac-zoneTree-edit (id) (list (cons \"Zone 9\" 9) "
+                              "(list (cons \"Room 9\" -9)) \"Spare\"))",
+                              kZones, "*hvac-zoneTree*"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(lastLine(run.output), "((\"Zone 9\" . 9) ((\"Room 9\" . -9)) \"Spare\")")
+        << run.output;
+    // The first item without data is selected: it is the only text drawn highlighted.
+    std::ifstream in(scratch("pictures") / "qv_hvac_ZoneTree-after-edit.svg");
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find("fill=\"#ffffff\">Spare</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("fill=\"#ffffff\">Room 9</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("fill=\"#ffffff\">Zone 9</text>"), std::string::npos) << svg;
+}
+
 TEST(CadhostFloorTree, RoomsMoveBetweenFloorsAndFloorsNeverMove) {
     CadhostRun run = runTree("dialog \"qv_elec:FloorTree\"\n"
                              "  click IDC_TREE \"Floor 2\"\n"
