@@ -64,3 +64,64 @@
 (defun rtosRound (value mode precision / text)
   (setq text (rtos value mode precision))
   (if (= (atof text) 0.0) (rtos 0.0 mode precision) text))
+
+;;; The zone and floor trees. The product keeps zones, floors and rooms in its own tables; the
+;;; stand-ins keep the tree the dialog saved last. A tree list is a list of items, "text" or
+;;; ("text" . id), each followed by the list of its children when it has any; rooms have
+;;; negative ids, zones and floors positive ones.
+(setq *hvac-zoneTree* nil
+      *hvac-floorTree* nil
+      *hvac-newRoomNumber* 0
+      *hvac-newGroupNumber* 0)
+
+(defun hvac-tree-item-p (x)
+  (or (= (type x) 'STR) (and (= (type x) 'LIST) (numberp (cdr x)))))
+
+;; The tree with item added as the last child of its first item; nil for an empty tree.
+(defun hvac-tree-addToFirst (tree item)
+  (cond ((null tree) nil)
+        ((and (cdr tree) (not (hvac-tree-item-p (cadr tree))))
+         (cons (car tree) (cons (append (cadr tree) (list item)) (cddr tree))))
+        (t (cons (car tree) (cons (list item) (cdr tree))))))
+
+;; Drawing a room: a plain project answers a new room under the tree's first item.
+(defun hvac-tree-newRoom (tree)
+  (setq *hvac-newRoomNumber* (1+ *hvac-newRoomNumber*))
+  (hvac-tree-addToFirst tree (cons (strcat "New Room " (itoa *hvac-newRoomNumber*))
+                                   (- -1000 *hvac-newRoomNumber*))))
+
+;; Adding a zone or floor at the end of the top level; answers (id . tree).
+(defun hvac-tree-newGroup (tree label / id)
+  (setq *hvac-newGroupNumber* (1+ *hvac-newGroupNumber*)
+        id (+ 1000 *hvac-newGroupNumber*))
+  (cons id (append tree (list (cons (strcat label " " (itoa *hvac-newGroupNumber*)) id)))))
+
+(defun qv_hvac-zoneTree-saveTree (tree) (setq *hvac-zoneTree* tree) T)
+(defun qv_hvac-zoneTree-createRoom () (setq *hvac-zoneTree* (hvac-tree-newRoom *hvac-zoneTree*)))
+(defun qv_hvac-zoneTree-edit (id) (cons id *hvac-zoneTree*))
+(defun qv_hvac-zoneTree-editRooms (id) (cons id *hvac-zoneTree*))
+(defun qv_hvac-zoneTree-editZones (id / reply)
+  (setq reply (hvac-tree-newGroup *hvac-zoneTree* "Zone")
+        *hvac-zoneTree* (cdr reply))
+  reply)
+(defun qv_hvac-zoneTree-view (id)
+  (princ (strcat "\nLoad of " (itoa id)))
+  nil)
+
+(defun qv_hvac-floorTree-saveTree (tree) (setq *hvac-floorTree* tree) T)
+(defun qv_hvac-floorTree-createRoom () (setq *hvac-floorTree* (hvac-tree-newRoom *hvac-floorTree*)))
+(defun qv_hvac-floorTree-edit (id) (cons id *hvac-floorTree*))
+(defun qv_hvac-floorTree-editRooms (id) (cons id *hvac-floorTree*))
+(defun qv_hvac-floorTree-editFloors (id / reply)
+  (setq reply (hvac-tree-newGroup *hvac-floorTree* "Floor")
+        *hvac-floorTree* (cdr reply))
+  reply)
+
+;;; Deleting a block of the project: the product asks which block takes the place of the one
+;;; deleted (key), given the deletions already pending in the dialog as (deleted replacement)
+;;; lists. Answers (key replacement), a replacement of 0 for none (Enter); Esc cancels.
+(defun util-deleteBlocks (key kind module pending / replacement)
+  (setq replacement
+         (getint (strcat "\nKey of the " kind " block that replaces block " (itoa key)
+                         " <none>: ")))
+  (list (float key) (float (if replacement replacement 0))))

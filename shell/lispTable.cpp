@@ -1,5 +1,9 @@
 #include "shell/lispTable.h"
 
+#include "dialogs/DialogDwgDiff.h"
+#include "dialogs/FloorTree.h"
+#include "dialogs/Options.h"
+#include "dialogs/ZoneTree.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -70,16 +74,19 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_addDuctToDwg)
 QV_LISP_HANDLER(lisp_qv_hvac_getWallCLTDDxf, lispGetWallCLTDDxf)
 QV_LISP_HANDLER(lisp_qv_hvac_getGlassCLTDDxf, lispGetGlassCLTDDxf)
 QV_LISP_HANDLER(lisp_qv_hvac_getRoofCLTDDxf, lispGetRoofCLTDDxf)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_zoneTree)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_floorTree)
+QV_LISP_HANDLER(lisp_qv_hvac_zoneTree, lispZoneTree)
+QV_LISP_HANDLER(lisp_qv_hvac_floorTree, lispFloorTree)
 QV_LISP_UNAVAILABLE(lisp_qvDuct)
 QV_LISP_UNAVAILABLE(lisp_qvbreak)
 QV_LISP_UNAVAILABLE(lisp_qvductforce)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_insertDuct_likePlumbing)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_getLayer, lispGetLayer)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
+// The options body connects by itself and runs outside the guarded call.
+int lisp_qv_hvac_options() {
+    return lispOptions();
+}
+QV_LISP_HANDLER(lisp_qv_hvac_dwgDiff, lispDwgDiff)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
 QV_LISP_HANDLER(lisp_qv_hvac_room_setLeaderLocation, lispRoomSetLeaderLocation)

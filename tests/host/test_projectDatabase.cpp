@@ -3,6 +3,7 @@
 // engine cannot open it, opened read-only when it may not be written, and refused with the
 // engine's error when another user holds it exclusively.
 #include "support/cadhostRunner.h"
+#include "support/heldDatabase.h"
 
 #include "dao/afxdao.h"
 #include "mfc/wformat.h"
@@ -236,40 +237,10 @@ TEST_F(ProjectInCadhost, ADatabaseThatMayNotBeWrittenOpensReadOnly) {
 
 TEST_F(ProjectInCadhost, ADatabaseHeldExclusivelyElsewhereFailsBothAttempts) {
     makeProject();
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        // Another user's session that opened the project exclusively.
-        close(ready[0]);
-        close(release[1]);
-        char answer = 0;
-        try {
-            CDaoDatabase other;
-            other.Open(qvfmt::widen(database().string()).c_str(), TRUE, FALSE);
-            answer = 1;
-            (void)!write(ready[1], &answer, 1);
-            (void)!read(release[0], &answer, 1);
-            other.Close();
-        } catch (CDaoException* e) {
-            e->Delete();
-            (void)!write(ready[1], &answer, 1);
-        }
-        _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 1);
-
-    CadhostRun run = runCadhost({drawing("plan.dwg"), "-e", "(c:checkqv)"});
-    close(release[1]);
-    int status = 0;
-    waitpid(holder, &status, 0);
+    CadhostRun run;
+    whileHeldByAnotherUser(database().string(), [&] {
+        run = runCadhost({drawing("plan.dwg"), "-e", "(c:checkqv)"});
+    });
 
     EXPECT_TRUE(hasLine(run, "Database Error: The database engine cannot open the file '" +
                                  database().string() +
