@@ -46,7 +46,6 @@ const char* const kModuleFunctions[] = {
     "qvbreak",
     "qvductforce",
     "qv_hvac-insertDuct-likePlumbing",
-    "qv_hvac-getDuctCoord",
     "qv_hvac-getLayer",
     "qv_hvac-options",
     "qv_hvac-dwgDiff",
@@ -112,18 +111,17 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 const std::set<std::string> kStillUnavailable = {
     "qv_hvac-solidUnion", "qv_hvac-solidSlice",
     "qv_hvac-drawTripleFitting", "qv_hvac-drawTripleCenter", "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints", "qv_hvac-setDuctInfo",
-    "qv_hvac-duct-getHangerList", "qv_hvac-room-draw",
+    "qv_hvac-ExplodeSolid", "qv_hvac-getPlinePoints",
+    "qv_hvac-room-draw",
     "qv_hvac-room-getPoints", "qv_hvac-room-getLeaderPoints", "qv_hvac-room-setPoints",
     "qv_hvac-room-getArea", "qv_hvac-room-updateIndex", "qv_hvac-room-find",
     "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
     "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
-    "qv_hvac-addDuctToDwg", "qv_hvac-zoneTree", "qv_hvac-floorTree", "qvDuct", "qvbreak",
-    "qvductforce", "qv_hvac-insertDuct-likePlumbing", "qv_hvac-getDuctCoord",
+    "qv_hvac-zoneTree", "qv_hvac-floorTree",
     "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
-    "qv_hvac-room-setLeaderLocation", "qv_hvac-duct-fillet",
+    "qv_hvac-room-setLeaderLocation",
     "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
-    "ssgetx-duct", "ssgetx-room",
+    "ssgetx-room",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {
