@@ -287,10 +287,10 @@ int ductGetIxDiffL() {
 constexpr UINT kElevationTemplate = 1001;
 constexpr UINT kElevationList = 1002;
 
-// An elevation in inches as feet and inches: 108.0 is 9'-0".
+// An elevation in inches as feet and inches: 108.0 is 9'-0.
 std::wstring feetAndInches(double inches) {
     const double feet = std::floor(inches / 12.0);
-    return qvfmt::format(L"%.0f'-%g\"", feet, inches - feet * 12.0);
+    return qvfmt::format(L"%.0f'-%g", feet, inches - feet * 12.0);
 }
 
 class ElevationListDialog : public CAcUiDialog {
@@ -329,7 +329,11 @@ int ductElevationListDialog() {
     resbuf* args = acedGetArgs();
     std::vector<double> elevations;
     const resbuf* at = args;
-    if (at && at->restype == RTLB) {
+    // Two or three numbers arrive as a point.
+    if (at && (at->restype == RTPOINT || at->restype == RT3DPOINT)) {
+        elevations.assign(at->resval.rpoint, at->resval.rpoint + (at->restype == RTPOINT ? 2 : 3));
+        at = at->rbnext;
+    } else if (at && at->restype == RTLB) {
         for (at = at->rbnext; at && at->restype != RTLE; at = at->rbnext) {
             double value = 0.0;
             if (numberArgument(at, 0, value)) {
