@@ -3,6 +3,7 @@
 #include "apps/acdocman.h"
 #include "database/tblDuct.h"
 #include "db/dbline.h"
+#include "db/dbsymtb.h"
 #include "ducts/ductNetwork.h"
 #include "ducts/qvDuct.h"
 #include "ed/aced.h"
@@ -277,11 +278,19 @@ bool takeDownstream(const AcGePoint3d& p2, std::optional<QvDuctDbInfo>& record) 
     return true;
 }
 
-// The layer of a layer key (made when missing); empty without the project's layer tables.
+// The layer of a layer key (made when missing); empty when there is none to be had.
 CString centerlineLayerOfKey(const CString& key, long ixLayerSystem) {
-    (void)key;
-    (void)ixLayerSystem;
-    return CString();
+    hvacAppData* app = getAppData();
+    AcDbObjectId layerId;
+    if (app == nullptr || !app->ensureLayer(key, layerId, true, ixLayerSystem)) {
+        return CString();
+    }
+    AcDbObjectPointer<AcDbLayerTableRecord> layer(layerId, AcDb::kForRead);
+    const ACHAR* name = nullptr;
+    if (layer.openStatus() != Acad::eOk || layer->getName(name) != Acad::eOk || name == nullptr) {
+        return CString();
+    }
+    return CString(name);
 }
 
 AcDbObjectId objectIdOf(const ads_name name) {

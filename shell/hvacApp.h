@@ -19,6 +19,10 @@ class tblDiffL;
 class tblDiffS;
 class tblDwgDiff;
 class tblGlobal;
+class tblLayer;
+class tblLayerKey;
+class tblLayerSystem;
+class tblTextStyle;
 class tblLoadRoomCooling;
 class tblLoadRoomHeating;
 
@@ -95,6 +99,23 @@ public:
     void clearRoomList();
     void printLists() const;
 
+    // Layers and text styles by key (layersByKey.cpp). The record objects of the current
+    // drawing's project; null without a current drawing or while it is not connected.
+    tblLayer* getTblLayer() const;
+    tblLayerKey* getTblLayerKey() const;
+    tblLayerSystem* getTblLayerSystem() const;
+    tblTextStyle* getTblTextStyle() const;
+    // True when the current drawing has the key's layer (made now from its tblLayer row when
+    // it was missing, unlocked either way) and layerId holds it. Without useSystem only the
+    // keys of no layer system count. A key the database lacks prints why and answers false.
+    bool ensureLayer(const CString& key, AcDbObjectId& layerId, bool useSystem, long ixLayerSystem);
+    // True when the current drawing has the key's text style (made now when missing) and
+    // styleId holds it; height receives the key's text height times the dimension scale (it
+    // keeps the caller's value when the key has no row).
+    bool ensureTextStyle(const CString& key, AcDbObjectId& styleId, double& height);
+    // Reads (key layer-system-or-nil) and answers the layer's name, or nil.
+    void lispLayerName();
+
     bool bCreatingDocument = false;
     qvEditorReactor* pEditorReactor = nullptr;
     qvDocReactor* pDocReactor = nullptr;
@@ -137,6 +158,8 @@ void releaseModuleRecords(qvPerProjectData* project);
 // The bodies of qv_hvac-disconnect and c:checkqv.
 int lispDisconnect();
 int lispCheckqv();
+// The body of qv_hvac-getLayer.
+int lispGetLayer();
 
 // The module key selects this module's messages and marks its project drawings.
 inline constexpr const wchar_t* kModuleKey = L"qv_hvac";

@@ -299,10 +299,11 @@ TEST_F(RecordTest, LayerSystemsWriteAndLoadAllThirtyColumns) {
     system.SetbHatchFlexDucts(true);
     system.SetdHatchOverhang(0.75);
     system.Update();
-    ASSERT_EQ(system.GetixLayerSystem(), 1);
+    // After the template's own layer system.
+    ASSERT_EQ(system.GetixLayerSystem(), 2);
 
     tblLayerSystem loaded(true, &conn);
-    ASSERT_TRUE(loaded.Seek(1));
+    ASSERT_TRUE(loaded.Seek(2));
     EXPECT_EQ(loaded.GetsDescription(), L"Plan");
     EXPECT_EQ(loaded.GetiSortOrder(), 2);
     long master = 0;

@@ -118,7 +118,7 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-room-insertPoint", "qv_hvac-room-removePoint", "qv_hvac-room-updateLabel",
     "qv_hvac-room-updateAttributes", "qv_hvac-room-setPointInfo", "qv_hvac-room-insert",
     "qv_hvac-zoneTree", "qv_hvac-floorTree",
-    "qv_hvac-getLayer", "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
+    "qv_hvac-options", "qv_hvac-dwgDiff", "qv_hvac-loadDetail",
     "qv_hvac-room-setLeaderLocation",
     "qv_hvac-room-toggleLeader", "qv_hvac-ProjectExplorer",
     "ssgetx-room",

@@ -256,6 +256,25 @@ TEST_F(ProjectInCadhost, TheProductsStandInsAnswerAsForAPlainProject) {
     EXPECT_FALSE(fs::exists(folder / "none.qv"));
 }
 
+TEST_F(ProjectInCadhost, ALayerByKeyIsMadeAsTheProjectDatabaseDescribesIt) {
+    makeProject();
+    CadhostRun run = runCadhost(
+        {drawing("plan.dwg"), "-e", "(qv_hvac-getLayer \"DUCTWORK CENTERLINE: SUPPLY\" 1)", "-e",
+         "(mapcar '(lambda (code) (cdr (assoc code (entget (tblobjname \"LAYER\" "
+         "\"M-DUCT-SUPPLY-CENTERLINE\"))))) '(62 6 290 370))",
+         "-e", "(qv_hvac-getLayer \"NO SUCH KEY\" 4)"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto lines = outputLines(run.output);
+    auto first = std::find(lines.begin(), lines.end(), kBanner);
+    ASSERT_NE(first, lines.end());
+    // Colour, linetype, plot flag and lineweight of the layer's row in the template.
+    EXPECT_EQ(std::vector<std::string>(first + 1, lines.end()),
+              (std::vector<std::string>{
+                  "\"M-DUCT-SUPPLY-CENTERLINE\"", "(5 \"CONTINUOUS\" 0 25)", "",
+                  "Layer key NO SUCH KEY:4 does not exist in the database.", "nil"}))
+        << run.output;
+}
+
 TEST(CadhostProduct, TheProductsFunctionsAreThereUnlessTurnedOff) {
     CadhostRun with = runCadhost({"-e", "(list (type duct-getSettings) (type compactDatabase))"});
     EXPECT_EQ(outputLines(with.output).back(), "(USUBR EXSUBR)") << with.output;
