@@ -206,7 +206,7 @@ bool getNextDucts(long ixDuct, long& next1, long& next2, long& next3, bool bTran
     next1 = next2 = next3 = 0;
     ProductLispCall call = callGetNextDuctsTransparent(ixDuct, bTransparent);
     resbuf* cursor = call.reply();
-    if (cursor == nullptr) {
+    if (cursor == nullptr || cursor->restype == RTNIL) {
         return false;
     }
     lispSkipListBegin(cursor);
