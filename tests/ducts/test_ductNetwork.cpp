@@ -21,7 +21,7 @@ protected:
         // The product's walk answers from these lists: (key next...) and (key . previous).
         ASSERT_TRUE(lisp(L"(setq *next* nil *prev* nil)").ok);
         ASSERT_TRUE(lisp(L"(defun getNextDuctsTransparent (ix a b / f) (setq f (assoc ix *next*)) "
-                         L"(if f (cdr f) '(0 0 0)))")
+                         L"(if (cdr f) (cdr f) '(0 0 0)))")
                         .ok);
         ASSERT_TRUE(lisp(L"(defun getPrevDuct (ix a) (cdr (assoc ix *prev*)))").ok);
     }
