@@ -139,9 +139,9 @@ TEST(DrawingExamples, TheDemoDrawsASupplyNetwork) {
     auto dir = freshFolder("cadhost-demo");
     ASSERT_EQ(runCadhost({"--new-project", dir.string()}).exitCode, 0);
     const auto svg = dir / "supply.svg";
-    CadhostRun run = runCadhost({(dir / "supply.dwg").string(), "-l", kExamples + "demo.lsp",
-                                 "--save", "--dxf", (dir / "supply.dxf").string(), "--svg",
-                                 svg.string()});
+    CadhostRun run =
+        runCadhost({(dir / "supply.dwg").string(), "-l", kExamples + "demo.lsp", "--save", "--dxf",
+                    (dir / "supply.dxf").string(), "--svg", svg.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line :
          {"1    (0,0,108)  (240,0,108)  M-DUCT-SUPPLY-CENTERLINE  (3 4 0)  (0,1,0)",
