@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sqlite3.h>
 
 namespace {
 
@@ -16,7 +17,8 @@ class DuctNetwork : public ModuleWithDocuments {
 protected:
     void SetUp() override {
         ModuleWithDocuments::SetUp();
-        open(folder("jobs", true) + "/plan.dwg");
+        projectFolder = folder("jobs", true);
+        open(projectFolder + "/plan.dwg");
         ASSERT_TRUE(app->getCurrentDocData()->connect(true));
         // The product's walk answers from these lists: (key next...) and (key . previous).
         ASSERT_TRUE(lisp(L"(setq *next* nil *prev* nil)").ok);
@@ -61,6 +63,8 @@ protected:
         ASSERT_TRUE(
             lisp(L"(setq *next* (cons '(" + std::to_wstring(ix) + L" " + keys + L") *next*))").ok);
     }
+    std::string projectFolder;
+
     QvDuctDbInfo row(long key) {
         EXPECT_TRUE(app->getTblDuct()->Seek(key));
         return app->getTblDuct()->GetDuctDbInfo();
@@ -188,6 +192,23 @@ TEST_F(DuctNetwork, APreviousSectionWithLiningsAndALoopOfThem) {
                      std::to_wstring(second) + L") *prev*))")
                     .ok);
     EXPECT_FALSE(loadDuctSectionOutside(second, &section, true));
+}
+
+// A row that the database refuses hands out no key, not that of the row the record held.
+TEST_F(DuctNetwork, AFailedAddGivesNoKey) {
+    const long first = duct({0, 0, 0}, {10, 0, 0});
+    ASSERT_TRUE(app->getTblDuct()->Seek(first));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((projectFolder + "/qv_hvac.qv").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON tblDuct "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    long key = -1;
+    EXPECT_FALSE(addDuctRow(1, key));
+    EXPECT_EQ(key, 0);
 }
 
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
