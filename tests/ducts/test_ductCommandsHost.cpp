@@ -69,6 +69,26 @@ TEST_F(DuctCommands, ANewDuctRunsFromTheUpstreamEndToTheDownstreamStart) {
               "130.0) \"P\") (3 (100.0 0.0 108.0) (200.0 0.0 130.0) \"X\"))");
 }
 
+TEST_F(DuctCommands, WithoutSettingsNothingIsDrawn) {
+    EXPECT_EQ(run({"(defun duct-getSettings () nil)", "(list (qvDuct '(0.0 0.0) '(100.0 0.0)) "
+                                                      "(ssgetx-duct))"}),
+              "(nil nil)");
+}
+
+// The ducts near a point off screen are found with the view zoomed out, then restored.
+TEST_F(DuctCommands, APointOutsideTheViewZoomsOutAndBack) {
+    run({"(qvDuct '(0.0 0.0) '(100.0 0.0))", "(princ \"second\")",
+         "(qvDuct '(500.0 0.0) '(600.0 0.0))"});
+    const size_t second = last.output.find("second");
+    EXPECT_NE(last.output.find("ZOOM", second), std::string::npos) << last.output;
+    EXPECT_EQ(last.output.find("Invalid option", second), std::string::npos) << last.output;
+    EXPECT_EQ(last.output.find("No previous view", second), std::string::npos) << last.output;
+    run({"(command \"ZOOM\" \"C\" '(550.0 0.0) 1000.0)", "(princ \"drawing\")",
+         "(qvDuct '(500.0 0.0) '(600.0 0.0))"});
+    EXPECT_EQ(last.output.find("ZOOM", last.output.find("drawing")), std::string::npos)
+        << last.output;
+}
+
 TEST_F(DuctCommands, NothingUpstreamTakesTheDownstreamDuctsElevation) {
     EXPECT_EQ(run({"(elevation 130.0)", "(qvDuct '(100.0 0.0) '(200.0 0.0))", "(elevation 90.0)",
                    "(qvDuct '(0.0 0.0) '(100.0 0.0))", "(cadr (ducts))"}),
