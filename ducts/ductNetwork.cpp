@@ -363,3 +363,99 @@ bool isRectangularShape(const CString& shape) {
     upper.MakeUpper();
     return upper != L"RD" && upper != L"OO" && upper != L"DX" && upper != L"OX";
 }
+
+namespace {
+
+// The rows found from a probe of the DISTANCE index near key, walked in index order while
+// the row's own DISTANCE value stays below the key + 2; accept says whether a row counts and
+// whether to go on.
+template <typename Accept>
+bool walkDistanceIndex(bool (tblDuct::*seek)(long), long (tblDuct::*distance)() const, long key,
+                       Accept accept) {
+    tblDuct* table = currentTblDuct();
+    if (table == nullptr) {
+        return false;
+    }
+    if (!(table->*seek)(key - 1) && !(table->*seek)(key) && !(table->*seek)(key + 1)) {
+        return false;
+    }
+    for (; !table->IsEOF() && (table->*distance)() < key + 2; table->MoveNext()) {
+        if (!accept(table->GetDuctDbInfo())) {
+            break;
+        }
+    }
+    return true;
+}
+
+AcGePoint3d storedStart(const QvDuctDbInfo& duct) {
+    AcGePoint3d point;
+    return duct.getStartPoint(point, nullptr, false);
+}
+
+AcGePoint3d storedEnd(const QvDuctDbInfo& duct) {
+    AcGePoint3d point;
+    return duct.getEndPoint(point, nullptr, false);
+}
+
+} // namespace
+
+bool findDuctsAtEnd(const QvDuctDbInfo& duct, QvDuctDbInfo found[3], int& count) {
+    count = 0;
+    const AcGePoint3d end = storedEnd(duct);
+    if (!walkDistanceIndex(&tblDuct::SeekDistance1, &tblDuct::GetDISTANCE1, duct.DISTANCE2,
+                           [&](const QvDuctDbInfo& row) {
+                               if (storedStart(row).isEqualTo(end)) {
+                                   found[count++] = row;
+                               }
+                               return count < 3;
+                           })) {
+        return false;
+    }
+    return true;
+}
+
+bool findDuctsAtStart(const QvDuctDbInfo& duct, QvDuctDbInfo& found) {
+    bool matched = false;
+    const AcGePoint3d start = storedStart(duct);
+    walkDistanceIndex(&tblDuct::SeekDistance2, &tblDuct::GetDISTANCE2, duct.DISTANCE1,
+                      [&](const QvDuctDbInfo& row) {
+                          matched = storedEnd(row).isEqualTo(start);
+                          if (matched) {
+                              found = row;
+                          }
+                          return !matched;
+                      });
+    return matched;
+}
+
+QvDuctDbInfo walkDuctsBack(const QvDuctDbInfo& duct) {
+    QvDuctDbInfo current = duct;
+    std::set<long> visited;
+    while (visited.insert(current.ixDuct).second) {
+        CString offset = current.OFFSET;
+        offset.MakeLower();
+        QvDuctDbInfo before;
+        if (offset.Left(1) == L"p" || !findDuctsAtStart(current, before)) {
+            break;
+        }
+        current = before;
+    }
+    return current;
+}
+
+bool findNonVerticalPrevDuct(long ixDuct, long& ixPrev, bool bWalk) {
+    if (!bWalk) {
+        return findPrevDuct(ixDuct, ixPrev);
+    }
+    std::set<long> visited = {ixDuct};
+    long current = ixDuct;
+    while (findPrevDuct(current, ixPrev) && visited.insert(ixPrev).second && seekDuct(ixPrev)) {
+        const QvDuctDbInfo previous = currentTblDuct()->GetDuctDbInfo();
+        if (!AcGePoint2d(previous.X1, previous.Y1)
+                 .isEqualTo(AcGePoint2d(previous.X2, previous.Y2))) {
+            return true;
+        }
+        current = ixPrev;
+    }
+    return false;
+}

@@ -40,6 +40,15 @@ long findNonVerticalNeighbour(long ixDuct, bool bResetVisited);
 bool loadDuctSection(long ixDuct, QvDuctDbInfo* duct, bool bLoad);
 bool loadDuctSectionOutside(long ixDuct, QvDuctDbInfo* duct, bool bLoad);
 
+// Backward and forward walks over the DISTANCE location keys of the rows (whole-number keys of
+// a duct's start and end), and up the previous ducts past risers; each ends at a duct it met
+// before.
+bool findDuctsAtEnd(const QvDuctDbInfo& duct, QvDuctDbInfo found[3], int& count);
+bool findDuctsAtStart(const QvDuctDbInfo& duct, QvDuctDbInfo& found);
+// The first duct upstream whose OFFSET begins with "p", or the first with none before it.
+QvDuctDbInfo walkDuctsBack(const QvDuctDbInfo& duct);
+bool findNonVerticalPrevDuct(long ixDuct, long& ixPrev, bool bWalk);
+
 double absDouble(double x);
 bool isRectangularShape(const CString& shape);
 

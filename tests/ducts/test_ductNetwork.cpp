@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -209,6 +210,37 @@ TEST_F(DuctNetwork, AFailedAddGivesNoKey) {
     long key = -1;
     EXPECT_FALSE(addDuctRow(1, key));
     EXPECT_EQ(key, 0);
+}
+
+// The backward walks that nothing in the module calls still end on a loop of ducts.
+TEST_F(DuctNetwork, BackwardWalksEndOnALoop) {
+    const long a = duct({0, 0, 0}, {10, 0, 0});
+    const long b = duct({10, 0, 0}, {0, 0, 0});
+    tblDuct* table = app->getTblDuct();
+    for (auto [key, d1, d2] : {std::tuple{a, 1L, 2L}, std::tuple{b, 2L, 1L}}) {
+        ASSERT_TRUE(table->Seek(key));
+        table->BeginEdit();
+        table->SetDISTANCE1(d1);
+        table->SetDISTANCE2(d2);
+        table->SetOFFSET(L"c");
+        table->Update();
+    }
+    EXPECT_EQ(walkDuctsBack(row(a)).ixDuct, a);
+    QvDuctDbInfo found[3];
+    int count = 0;
+    ASSERT_TRUE(findDuctsAtEnd(row(a), found, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(found[0].ixDuct, b);
+
+    const long up = duct({5, 5, 0}, {5, 5, 10});
+    const long down = duct({5, 5, 10}, {5, 5, 0});
+    ASSERT_TRUE(lisp(L"(setq *prev* '((" + std::to_wstring(up) + L" . " + std::to_wstring(down) +
+                     L") (" + std::to_wstring(down) + L" . " + std::to_wstring(up) + L")))")
+                    .ok);
+    long previous = 0;
+    EXPECT_FALSE(findNonVerticalPrevDuct(up, previous, true));
+    EXPECT_TRUE(findNonVerticalPrevDuct(up, previous, false));
+    EXPECT_EQ(previous, down);
 }
 
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
