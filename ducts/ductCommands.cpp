@@ -7,8 +7,10 @@
 #include "ducts/ductNetwork.h"
 #include "ducts/qvDuct.h"
 #include "ed/aced.h"
+#include "ed/edinput.h"
 #include "ed/edselect.h"
 #include "lisp/adslib.h"
+#include "mfc/uiservice.h"
 #include "shell/drawingUtils.h"
 #include "shell/ductSettings.h"
 #include "shell/geometry.h"
@@ -391,6 +393,58 @@ int selectDuctsNearPoint(const AcGePoint3d& point, ads_name selection) {
     }
     acutRelRb(filter);
     return status;
+}
+
+bool pickDuctByCrossing(QvDuct*& duct, const CString& airflow) {
+    duct = nullptr;
+    for (;;) {
+        ads_point first;
+        ads_point second;
+        if (acedGetPoint(nullptr, L"\nFirst point crossing duct: ", first) != RTNORM) {
+            return false;
+        }
+        acedInitGet(RSG_DASH, nullptr);
+        if (acedGetCorner(first, L"\nSecond crossing point: ", second) != RTNORM) {
+            return false;
+        }
+        resbuf* filter = acutBuildList(RTSTR, L"QVDUCT", 0);
+        filter->restype = 0;
+        ads_name selection;
+        const int status = acedSSGet(L"C", first, second, filter, selection);
+        acutRelRb(filter);
+        Adesk::Int32 count = 0;
+        if (status == RTNORM) {
+            acedSSLength(selection, &count);
+        }
+        if (count == 1) {
+            ads_name entity;
+            AcDbObjectId id;
+            QvDuct* picked = nullptr;
+            if (acedSSName(selection, 0, entity) == RTNORM &&
+                acdbGetObjectId(id, entity) == Acad::eOk &&
+                acdbOpenObject(picked, id, AcDb::kForRead) == Acad::eOk) {
+                tblDuct* table = currentTblDuct();
+                // The duct of the airflow named is refused.
+                if (!airflow.IsEmpty() && table != nullptr && table->Seek(picked->getDuctId()) &&
+                    table->GetAIRFLOW() == airflow) {
+                    picked->close();
+                    MessageBox(nullptr, L"Wrong type of duct selected.", L"Velloran HVAC", MB_OK);
+                } else {
+                    duct = picked;
+                }
+            }
+        } else if (count > 1) {
+            acutPrintf(L"\nToo many ducts selected");
+        } else {
+            acutPrintf(L"\nNo duct selected.");
+        }
+        if (status == RTNORM) {
+            acedSSFree(selection);
+        }
+        if (duct != nullptr) {
+            return true;
+        }
+    }
 }
 
 bool isReverseArrowsDuct(long ixDuct) {

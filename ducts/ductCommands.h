@@ -23,6 +23,10 @@ int chooseElevation(const std::vector<double>& elevations, const CString& title,
 // Ducts that cross a small window around the point (world coordinates), zooming out for a
 // point outside the view and back afterwards; the host's selection status.
 int selectDuctsNearPoint(const AcGePoint3d& point, ads_name selection);
+// Asks for two points and opens for read the one duct crossing between them, asking again
+// while none, several, or one of the refused airflow (message box) are crossed; false, with
+// duct null, when the user gives no point.
+bool pickDuctByCrossing(QvDuct*& duct, const CString& airflow);
 // True when the duct's row carries return or exhaust air and the project reverses their
 // arrows.
 bool isReverseArrowsDuct(long ixDuct);

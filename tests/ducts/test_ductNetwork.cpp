@@ -6,6 +6,8 @@
 #include "database/tblGlobal.h"
 #include "ducts/ductCommands.h"
 #include "ducts/ductNetwork.h"
+#include "ducts/qvDuct.h"
+#include "ed/edinput.h"
 
 #include <cmath>
 #include <numbers>
@@ -241,6 +243,30 @@ TEST_F(DuctNetwork, BackwardWalksEndOnALoop) {
     EXPECT_FALSE(findNonVerticalPrevDuct(up, previous, true));
     EXPECT_TRUE(findNonVerticalPrevDuct(up, previous, false));
     EXPECT_EQ(previous, down);
+}
+
+TEST_F(DuctNetwork, PickingOneDuctByCrossing) {
+    ASSERT_TRUE(lisp(L"(defun duct-getSettings () '((\"Z1\" . 108.0)))").ok);
+    ASSERT_TRUE(lisp(L"(qvDuct '(0.0 0.0) '(100.0 0.0))").ok);
+    ASSERT_TRUE(lisp(L"(qvDuct '(0.0 50.0) '(100.0 50.0))").ok);
+    EdInputQueue& input = EdInputQueue::instance();
+    input.clear();
+    // Both ducts, then none, then the first.
+    for (const wchar_t* line : {L"50,-10", L"50,60", L"200,200", L"210,210", L"50,-10", L"50,10"}) {
+        input.pushLine(line);
+    }
+    output();
+    QvDuct* duct = nullptr;
+    ASSERT_TRUE(pickDuctByCrossing(duct, L""));
+    ASSERT_NE(duct, nullptr);
+    EXPECT_EQ(duct->getDuctId(), 1);
+    duct->close();
+    const std::wstring printed = output();
+    EXPECT_NE(printed.find(L"Too many ducts selected"), std::wstring::npos);
+    EXPECT_NE(printed.find(L"No duct selected."), std::wstring::npos);
+    // Out of points: no duct.
+    EXPECT_FALSE(pickDuctByCrossing(duct, L""));
+    EXPECT_EQ(duct, nullptr);
 }
 
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
