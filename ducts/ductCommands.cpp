@@ -156,7 +156,8 @@ enum class MeetingEnd { kEnd, kStart };
 // one is chosen (asking for the elevation when they differ). Empty when none meets it.
 std::optional<QvDuctDbInfo> chooseMeetingDuct(const std::vector<AcDbObjectId>& ids,
                                               const AcGePoint3d& point, MeetingEnd end,
-                                              const wchar_t* title) {
+                                              const wchar_t* title, bool& listed) {
+    listed = false;
     std::vector<QvDuctDbInfo> records;
     std::vector<double> elevations;
     for (AcDbObjectId id : ids) {
@@ -182,13 +183,15 @@ std::optional<QvDuctDbInfo> chooseMeetingDuct(const std::vector<AcDbObjectId>& i
     for (double elevation : elevations) {
         allEqual = allEqual && elevation == elevations.front();
     }
+    listed = true;
     if (allEqual) {
         return records.front();
     }
     const int count = static_cast<int>(records.size());
     const int chosen = chooseElevation(elevations, title, count, -1);
     // A position outside the list (the dialog dismissed) keeps the default record.
-    return chosen >= 0 && chosen < count ? records[chosen] : QvDuctDbInfo();
+    listed = chosen >= 0 && chosen < count;
+    return listed ? records[chosen] : QvDuctDbInfo();
 }
 
 // Splits the open neighbour at p1: its upstream part becomes a new duct with a copy of its
@@ -242,9 +245,12 @@ bool takeUpstream(const AcGePoint3d& p1, std::optional<QvDuctDbInfo>& record) {
         }
         record->resetLabelAndDamper();
     } else if (ids.size() > 1) {
-        record = chooseMeetingDuct(ids, p1, MeetingEnd::kEnd, kStartTitle);
+        bool listed = false;
+        record = chooseMeetingDuct(ids, p1, MeetingEnd::kEnd, kStartTitle, listed);
         if (record) {
-            record->resetLabelAndDamper();
+            if (listed) {
+                record->resetLabelAndDamper();
+            }
             record->Z1 = record->Z2;
         }
     }
@@ -258,8 +264,9 @@ bool takeDownstream(const AcGePoint3d& p2, std::optional<QvDuctDbInfo>& record) 
     if (ids.empty()) {
         return true;
     }
+    bool listed = false;
     std::optional<QvDuctDbInfo> downstream =
-        chooseMeetingDuct(ids, p2, MeetingEnd::kStart, kEndTitle);
+        chooseMeetingDuct(ids, p2, MeetingEnd::kStart, kEndTitle, listed);
     if (!downstream) {
         if (record) {
             record->Z2 = record->Z1;

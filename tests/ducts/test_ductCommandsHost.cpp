@@ -103,7 +103,7 @@ TEST_F(DuctCommands, SeveralElevationsAtThePointAskTheUser) {
                         "  click IDOK\nend\n"),
               "(3 (100.0 0.0 120.0) (200.0 0.0 120.0) \"X\")");
     // Dismissed: the default, a duct of the default record at elevation 0.
-    EXPECT_EQ(run(draw), "(3 (100.0 0.0 0.0) (200.0 0.0 0.0) \"X\")");
+    EXPECT_EQ(run(draw), "(3 (100.0 0.0 0.0) (200.0 0.0 0.0) \"\")");
 }
 
 TEST_F(DuctCommands, AFirstPointInsideADuctSplitsIt) {
