@@ -269,6 +269,51 @@ TEST_F(DuctNetwork, PickingOneDuctByCrossing) {
     EXPECT_EQ(duct, nullptr);
 }
 
+TEST_F(DuctNetwork, ReturnAndExhaustArrowsReverseWhenTheProjectSaysYES) {
+    for (auto [airflow, option_, reversed] :
+         {std::tuple{L"ra", L"YES", true}, std::tuple{L"ea", L"YES", true},
+          std::tuple{L"ra", L"yes", false}, std::tuple{L"sa", L"YES", false}}) {
+        SCOPED_TRACE(qvfmt::narrow(airflow) + " " + qvfmt::narrow(option_));
+        ASSERT_TRUE(lisp(L"(defun duct-getSettings () '((\"AIRFLOW\" . \"" + std::wstring(airflow) +
+                         L"\")))")
+                        .ok);
+        tblGlobal* options = app->getTblGlobal();
+        if (options->SeekKey(L"REVERSEARROWS")) {
+            options->Delete();
+        }
+        option(L"REVERSEARROWS", option_);
+        const double p1[3] = {0, 0, 0};
+        const double p2[3] = {0, 100, 0};
+        QvDuct* made = new QvDuct;
+        const long key = insertConnectedDuct(made, p1, p2);
+        ASSERT_NE(key, 0);
+        EXPECT_EQ(isReverseArrowsDuct(key), reversed);
+        ASSERT_TRUE(lisp(L"(entdel (car (ssgetx-duct " + std::to_wstring(key) + L")))").ok);
+    }
+}
+
+TEST_F(DuctNetwork, ARiserFromTheSettingsAndABreakRefusedAcrossDrawings) {
+    ASSERT_TRUE(lisp(L"(defun duct-getSettings () '((\"Z1\" . 100.0) (\"Z2\" . 200.0)))").ok);
+    const double at[3] = {5, 5, 0};
+    const long riser = insertConnectedDuct(new QvDuct, at, at);
+    ASSERT_NE(riser, 0);
+    const QvDuctDbInfo record = row(riser);
+    EXPECT_EQ(record.Z1, 100.0);
+    EXPECT_EQ(record.Z2, 200.0);
+
+    const double p1[3] = {0, 0, 0};
+    const double p2[3] = {100, 0, 0};
+    const long linked = insertConnectedDuct(new QvDuct, p1, p2);
+    tblDuct* table = app->getTblDuct();
+    ASSERT_TRUE(table->Seek(linked));
+    table->BeginEdit();
+    table->SetFITTING(L"DWGTODWG");
+    table->Update();
+    const std::wstring entity = L"(car (ssgetx-duct " + std::to_wstring(linked) + L"))";
+    EXPECT_EQ(lisp(L"(qvbreak " + entity + L" '(40.0 0.0 0.0))").value, L"0");
+    EXPECT_EQ(lisp(L"(cdr (assoc 10 (entget " + entity + L")))").value, L"(0.0 0.0 100.0)");
+}
+
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
     long n1 = 0, n2 = 0, n3 = 0;
     ASSERT_TRUE(lisp(L"(defun getNextDuctsTransparent (ix a b) '(12 13))").ok);
