@@ -95,9 +95,19 @@ public:
     QvDuct* get() const { return m_duct; }
     // Appends and closes; a failed append has disposed of the duct already.
     bool appendAndClose(ads_name name = nullptr) {
+        // Without the drawing's block table the duct is still ours, and the destructor
+        // deletes it; once handed to the append, a failure has disposed of it.
+        AcDbDatabase* db = currentDatabase();
+        AcDbBlockTable* blockTable = nullptr;
+        if (db == nullptr || db->getBlockTable(blockTable, AcDb::kForRead) != Acad::eOk) {
+            acedAlert(L"Failed to get block table!");
+            return false;
+        }
         QvDuct* duct = m_duct;
         m_duct = nullptr;
-        if (appendToModelSpace(duct) != Acad::eOk) {
+        const Acad::ErrorStatus es = appendToModelSpaceRecord(duct, blockTable);
+        blockTable->close();
+        if (es != Acad::eOk) {
             return false;
         }
         if (name != nullptr) {
