@@ -314,6 +314,34 @@ TEST_F(DuctNetwork, ARiserFromTheSettingsAndABreakRefusedAcrossDrawings) {
     EXPECT_EQ(lisp(L"(cdr (assoc 10 (entget " + entity + L")))").value, L"(0.0 0.0 100.0)");
 }
 
+// Drawn towards a duct with nothing upstream, a duct copies that duct's row whole: its damper
+// and size label too; drawn on from an upstream duct it leaves both behind.
+TEST_F(DuctNetwork, ADownstreamDuctGivesItsDamperAnUpstreamOneDoesNot) {
+    ASSERT_TRUE(lisp(L"(defun duct-getSettings () '((\"Z1\" . 110.0) (\"SIZEFOR\" . \"P\")))").ok);
+    const double a[3] = {100, 0, 0};
+    const double b[3] = {200, 0, 0};
+    const long downstream = insertConnectedDuct(new QvDuct, a, b);
+    tblDuct* table = app->getTblDuct();
+    ASSERT_TRUE(table->Seek(downstream));
+    table->BeginEdit();
+    table->SetDAMPERTYPE(2);
+    table->SetDAMPERLOCATION(12.0);
+    table->SetSIZEFOR(L"Q");
+    table->Update();
+    const double start[3] = {0, 0, 0};
+    const long before = insertConnectedDuct(new QvDuct, start, a);
+    QvDuctDbInfo made = row(before);
+    EXPECT_EQ(made.DAMPERTYPE, 2);
+    EXPECT_EQ(made.SIZEFOR, CString(L"Q"));
+    EXPECT_EQ(made.Z1, 110.0);
+    EXPECT_EQ(made.Z2, 110.0);
+
+    const double after[3] = {300, 0, 0};
+    made = row(insertConnectedDuct(new QvDuct, b, after));
+    EXPECT_EQ(made.DAMPERTYPE, 0);
+    EXPECT_EQ(made.SIZEFOR, CString(L"X"));
+}
+
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
     long n1 = 0, n2 = 0, n3 = 0;
     ASSERT_TRUE(lisp(L"(defun getNextDuctsTransparent (ix a b) '(12 13))").ok);
