@@ -35,6 +35,13 @@ tblDuct* currentTblDuct() {
     return app ? app->getTblDuct() : nullptr;
 }
 
+// The selection filter ((0 . "QVDUCT")), for the caller to release; group code 0 carries text.
+resbuf* newDuctFilter() {
+    resbuf* filter = acutBuildList(RTSTR, L"QVDUCT", 0);
+    filter->restype = 0;
+    return filter;
+}
+
 bool samePlan(const AcGePoint3d& a, const AcGePoint3d& b) {
     return AcGePoint2d(a.x, a.y).isEqualTo(AcGePoint2d(b.x, b.y));
 }
@@ -390,9 +397,7 @@ bool isPointInCurrentView(const AcGePoint3d& point) {
 } // namespace
 
 int selectDuctsNearPoint(const AcGePoint3d& point, ads_name selection) {
-    // The entity-type item (0 . "QVDUCT"): group code 0 carries text.
-    resbuf* filter = acutBuildList(RTSTR, L"QVDUCT", 0);
-    filter->restype = 0;
+    resbuf* filter = newDuctFilter();
     const double p[3] = {point.x, point.y, point.z};
     double corner1[3];
     double corner2[3];
@@ -424,8 +429,7 @@ bool pickDuctByCrossing(QvDuct*& duct, const CString& airflow) {
         if (acedGetCorner(first, L"\nSecond crossing point: ", second) != RTNORM) {
             return false;
         }
-        resbuf* filter = acutBuildList(RTSTR, L"QVDUCT", 0);
-        filter->restype = 0;
+        resbuf* filter = newDuctFilter();
         ads_name selection;
         const int status = acedSSGet(L"C", first, second, filter, selection);
         acutRelRb(filter);
