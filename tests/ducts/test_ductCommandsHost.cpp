@@ -106,6 +106,13 @@ TEST_F(DuctCommands, SeveralElevationsAtThePointAskTheUser) {
     EXPECT_EQ(run(draw), "(3 (100.0 0.0 0.0) (200.0 0.0 0.0) \"\")");
 }
 
+TEST_F(DuctCommands, OneElevationAtThePointAsksNothing) {
+    EXPECT_EQ(run({"(qvDuct '(0.0 0.0) '(100.0 0.0))", "(qvDuct '(100.0 100.0) '(100.0 0.0))",
+                   "(qvDuct '(100.0 0.0) '(200.0 0.0))", "(nth 2 (ducts))"}),
+              "(3 (100.0 0.0 108.0) (200.0 0.0 108.0) \"X\")");
+    EXPECT_EQ(last.output.find("duct-elevationListDialog"), std::string::npos) << last.output;
+}
+
 TEST_F(DuctCommands, AFirstPointInsideADuctSplitsIt) {
     EXPECT_EQ(
         run({"(qvDuct '(0.0 0.0) '(100.0 0.0))", "(qvDuct '(40.0 0.0) '(40.0 50.0))", "(ducts)"}),

@@ -336,10 +336,16 @@ TEST_F(DuctNetwork, ADownstreamDuctGivesItsDamperAnUpstreamOneDoesNot) {
     EXPECT_EQ(made.Z1, 110.0);
     EXPECT_EQ(made.Z2, 110.0);
 
+    ASSERT_TRUE(table->Seek(downstream));
+    table->BeginEdit();
+    table->SetDOUBLE_LINE(L"n");
+    table->Update();
     const double after[3] = {300, 0, 0};
     made = row(insertConnectedDuct(new QvDuct, b, after));
     EXPECT_EQ(made.DAMPERTYPE, 0);
     EXPECT_EQ(made.SIZEFOR, CString(L"X"));
+    // A single-line display is not handed on.
+    EXPECT_EQ(made.DOUBLE_LINE.Trim(), CString(L""));
 }
 
 TEST_F(DuctNetwork, ReadingTheNextDucts) {
