@@ -21,8 +21,13 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $$(nproc)
 
+# A supply network drawn in a new project: the drawing, its DXF and the picture the README shows.
+DEMO := build/demo
 demo: build
-	$(BIN)/cadhost -l examples/demo.lsp
+	rm -rf $(DEMO) && mkdir -p $(DEMO)
+	$(BIN)/cadhost --new-project $(DEMO)
+	$(BIN)/cadhost $(DEMO)/supply.dwg -l examples/demo.lsp --save --dxf $(DEMO)/supply.dxf \
+	  --svg examples/supply-network.svg
 
 test: build
 	ctest --preset $(PRESET)

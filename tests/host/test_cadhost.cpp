@@ -32,7 +32,6 @@ const char* const kModuleFunctions[] = {
     "qvbreak",
     "qvductforce",
     "qv_hvac-insertDuct-likePlumbing",
-    "qv_hvac-getDuctCoord",
     "qv_hvac-getLayer",
     "qv_hvac-loadDetail",
 
@@ -97,18 +96,8 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-drawTripleFitting",
     "qv_hvac-drawTripleCenter",
     "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-setDuctInfo",
-    "qv_hvac-duct-getHangerList",
-    "qv_hvac-addDuctToDwg",
-    "qvDuct",
-    "qvbreak",
-    "qvductforce",
-    "qv_hvac-insertDuct-likePlumbing",
-    "qv_hvac-getDuctCoord",
     "qv_hvac-loadDetail",
-    "qv_hvac-duct-fillet",
     "qv_hvac-ProjectExplorer",
-    "ssgetx-duct",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {

@@ -149,3 +149,30 @@ TEST(DrawingExamples, ScriptsOpenSaveAndClose) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo draws its supply network in a new project, saves it, writes DXF and the picture
+// the README shows.
+TEST(DrawingExamples, TheDemoDrawsASupplyNetwork) {
+    auto dir = freshFolder("cadhost-demo");
+    ASSERT_EQ(runCadhost({"--new-project", dir.string()}).exitCode, 0);
+    const auto svg = dir / "supply.svg";
+    CadhostRun run =
+        runCadhost({(dir / "supply.dwg").string(), "-l", kExamples + "demo.lsp", "--save", "--dxf",
+                    (dir / "supply.dxf").string(), "--svg", svg.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line :
+         {"1    (0,0,108)  (240,0,108)  M-DUCT-SUPPLY-CENTERLINE  (3 4 0)  (0,1,0)",
+          "6    (360,0,108)  (420,0,108)  M-DUCT-SUPPLY-CENTERLINE  (2 0 0)  (0,1,0)",
+          "8    (560,0,108)  (560,0,130)  M-DUCT-SUPPLY-CENTERLINE  (7 0 0)  (0,0,0)"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "supply.dwg"));
+    // The class record and the eight ducts.
+    EXPECT_EQ(count(readFile(dir / "supply.dxf"), "QVDUCT"), 1 + 8);
+    EXPECT_EQ(readFile(svg), readFile(kExamples + "supply-network.svg"))
+        << "examples/supply-network.svg is out of date: run make demo";
+}
+
+} // namespace
