@@ -1,5 +1,6 @@
 #include "shell/lispTable.h"
 
+#include "dialogs/LoadDetail.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -16,8 +17,8 @@ namespace {
 // touching the drawing or the project.
 int lispNotAvailable() {
     int code = acedGetFunCode();
-    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
-                                                                        : L"This function";
+    const wchar_t* name =
+        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
     acutPrintf(L"\n%s is not available yet.", name);
     return RSERR;
 }
@@ -26,15 +27,19 @@ int lispNotAvailable() {
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
 // answers nil silently, as it does without a current drawing.
-#define QV_LISP_HANDLER_APP(handler, body)                                                     \
-    int handler() {                                                                            \
-        hvacAppData* app = getAppData();                                                       \
-        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
+#define QV_LISP_HANDLER_APP(handler, body)                                                         \
+    int handler() {                                                                                \
+        hvacAppData* app = getAppData();                                                           \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                          \
     }
-#define QV_LISP_HANDLER(handler, body)                                                         \
-    int handler() { return guardedLispCall(body, nullptr); }
-#define QV_LISP_UNAVAILABLE(handler)                                                           \
-    int handler() { return lispNotAvailable(); }
+#define QV_LISP_HANDLER(handler, body)                                                             \
+    int handler() {                                                                                \
+        return guardedLispCall(body, nullptr);                                                     \
+    }
+#define QV_LISP_UNAVAILABLE(handler)                                                               \
+    int handler() {                                                                                \
+        return lispNotAvailable();                                                                 \
+    }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
@@ -74,7 +79,7 @@ QV_LISP_UNAVAILABLE(lisp_qv_hvac_getDuctCoord)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getLayer)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_options)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_dwgDiff)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_loadDetail, lispLoadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_setLeaderLocation)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_duct_fillet)
@@ -155,7 +160,9 @@ const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
     {nullptr, nullptr},
 };
 
-void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
+void registerLispFunctions() {
+    defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0);
+}
 
 void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
     for (int i = 0; i < count; ++i) {

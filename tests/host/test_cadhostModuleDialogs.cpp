@@ -1,0 +1,128 @@
+// The module's dialogs in cadhost: opened by their LISP functions on a project with stored
+// rows, played by a dialog script, and drawn as the pictures kept in examples/.
+#include "support/cadhostRunner.h"
+
+#include "dao/afxdao.h"
+#include "mfc/wformat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModuleDialogsInCadhost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("cadhost-dialogs-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "pictures");
+        CadhostRun made = runCadhost({"--new-project", folder.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // Rows stored as the product's LISP stores them.
+    void execute(const std::vector<std::wstring>& statements) {
+        CDaoDatabase database;
+        database.Open(qvfmt::widen((folder / "qv_hvac.qv").string()).c_str());
+        for (const std::wstring& sql : statements) {
+            database.Execute(sql.c_str());
+        }
+        database.Close();
+    }
+    CadhostRun run(const std::string& script, const std::vector<std::string>& lisp) {
+        std::ofstream(folder / "steps.ui") << script;
+        std::vector<std::string> args = {(folder / "plan.dwg").string(),    "--ui",
+                                         (folder / "steps.ui").string(),    "--ui-pictures",
+                                         (folder / "pictures").string(),    "--registry",
+                                         (folder / "registry.txt").string()};
+        for (const std::string& expression : lisp) {
+            args.push_back("-e");
+            args.push_back(expression);
+        }
+        return runCadhost(args);
+    }
+    // The picture written, compared with the copy kept in examples/ (QV_UPDATE_EXAMPLES=1
+    // writes the copy instead).
+    void expectExamplePicture(const std::string& written, const std::string& example) {
+        std::ifstream in(folder / "pictures" / written, std::ios::binary);
+        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(svg.empty()) << written;
+        fs::path kept = fs::path(QV_SOURCE_DIR) / "examples" / example;
+        if (const char* update = std::getenv("QV_UPDATE_EXAMPLES"); update && *update == '1') {
+            std::ofstream(kept, std::ios::binary | std::ios::trunc) << svg;
+            return;
+        }
+        std::ifstream keptIn(kept, std::ios::binary);
+        std::string expected((std::istreambuf_iterator<char>(keptIn)),
+                             std::istreambuf_iterator<char>());
+        EXPECT_EQ(svg, expected) << "examples/" << example
+                                 << " is not current: run the test with QV_UPDATE_EXAMPLES=1";
+    }
+
+    fs::path folder;
+};
+
+bool hasLine(const CadhostRun& run, const std::string& line) {
+    auto lines = outputLines(run.output);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ModuleDialogsInCadhost, LoadDetailOfAZoneAndARoomWithMonthAndHourPickedByScript) {
+    execute({
+        L"INSERT INTO tblLoadRoomHeating (ixZone, dRoof, dWall, dDoor, dGlass, dInfiltration, "
+        L"dVentilation, dRoomTotal, dSystemTotal, iHeatingCFM, iOSACFM) "
+        L"VALUES (3, 1200, 2400, 400, 1600, 900, 1500, 6500, 8000, 450, 90)",
+        L"INSERT INTO tblLoadRoomCooling (ixZone, iMonth, iHour, dRoof, dWall, dGlass, dLights, "
+        L"dPeopleSensible, dPeopleLatent, dRoomTotalSensible, dRoomTotalLatent, dRoomTotal, "
+        L"dSystemTotalSensible, dSystemTotalLatent, dSystemTotal, dVentilationSensible, "
+        L"dVentilationLatent, iCoolingCFM, iOSACFM) "
+        L"VALUES (3, 6, 14, 2000, 1500, 4500, 2000, 1000, 1000, 11000, 1000, 12000, 13500, "
+        L"2500, 16000, 2500, 1500, 560, 140)",
+        L"INSERT INTO tblLoadRoomCooling (ixZone, iMonth, iHour, dRoof, dWall, dGlass, "
+        L"dRoomTotalSensible, dRoomTotal, dSystemTotalSensible, dSystemTotal, iCoolingCFM, "
+        L"iOSACFM) VALUES (3, 7, 15, 3000, 2000, 1000, 6000, 6000, 9000, 9000, 300, 60)",
+        L"INSERT INTO tblLoadRoomHeating (ixRoomL, dWall, dRoomTotal, iHeatingCFM) "
+        L"VALUES (12, 1800, 1800, 120)",
+        L"INSERT INTO tblLoadRoomCooling (ixRoomL, iMonth, iHour, dWall, dLights, "
+        L"dRoomTotalSensible, dRoomTotal, iCoolingCFM) VALUES (12, 6, 14, 1000, 1000, 2000, "
+        L"2000, 90)",
+    });
+    // The zone: the breakdown moves to August 4 pm, a picture, then Calculate. The room: OK.
+    CadhostRun result = run("dialog \"qv_hvac:LoadDetail\"\n"
+                            "  pick IDC_GRID 34 1 \"August\"\n"
+                            "  pick IDC_GRID 34 2 \"4 pm\"\n"
+                            "  resize 640 1280\n"
+                            "  picture \"zone\"\n"
+                            "  click IDC_CALCULATE\n"
+                            "end\n"
+                            "dialog \"qv_hvac:LoadDetail\"\n"
+                            "  click IDOK\n"
+                            "end\n",
+                            {"(qv_hvac-loadDetail \"Zone 3 - Offices\" 3 nil \"NO\" 1500 10 6 "
+                             "14 560 400 55 70 560 400 6 14 T T)",
+                             "(qv_hvac-loadDetail \"Room 12 - Office\" -12 nil \"NO\" 200 2 6 "
+                             "14 90 60 55 70 560 400 6 14 T T)"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(hasLine(result, "1")) << result.output;
+    EXPECT_TRUE(hasLine(result, "0")) << result.output;
+    // August 4 pm: 6,000 btuh of room total, half of the 12,000... of the system's 9,000.
+    std::ifstream in(folder / "pictures" / "qv_hvac_LoadDetail-zone.svg");
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find(">August<"), std::string::npos);
+    EXPECT_NE(svg.find(">67%<"), std::string::npos) << "6,000 of the system's 9,000";
+    EXPECT_NE(svg.find(">0.75 Tons<"), std::string::npos) << "9,000 btuh of system total";
+    expectExamplePicture("qv_hvac_LoadDetail-zone.svg", "load-detail.svg");
+}
+
+} // namespace
