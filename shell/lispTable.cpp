@@ -1,6 +1,7 @@
 #include "shell/lispTable.h"
 
 #include "dialogs/LoadDetail.h"
+#include "dialogs/ProjectExplorer.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -91,7 +92,7 @@ QV_LISP_HANDLER(lisp_qv_hvac_loads_storeRoomData, lispLoadsStoreRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_getRoomData, lispLoadsGetRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_resetRoomData, lispLoadsResetRoomData)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_room_toggleLeader)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_ProjectExplorer)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_ProjectExplorer, lispProjectExplorer)
 QV_LISP_UNAVAILABLE(lisp_ssgetx_duct)
 QV_LISP_UNAVAILABLE(lisp_ssgetx_room)
 QV_LISP_HANDLER(lisp_qv_hvac_setDoDocumentActivated, lispSetDoDocumentActivated)

@@ -60,7 +60,6 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-loads-getRoomData",
     "qv_hvac-loads-resetRoomData",
     "qv_hvac-room-toggleLeader",
-    "qv_hvac-ProjectExplorer",
     "ssgetx-duct",
     "ssgetx-room",
 };
@@ -142,7 +141,6 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-room-setLeaderLocation",
     "qv_hvac-duct-fillet",
     "qv_hvac-room-toggleLeader",
-    "qv_hvac-ProjectExplorer",
     "ssgetx-duct",
     "ssgetx-room",
 };

@@ -125,4 +125,148 @@ TEST_F(ModuleDialogsInCadhost, LoadDetailOfAZoneAndARoomWithMonthAndHourPickedBy
     expectExamplePicture("qv_hvac_LoadDetail-zone.svg", "load-detail.svg");
 }
 
+// Ducts of two drawings and diffusers of two schedule groups; duct 40000 has an id that does
+// not fit 16 bits, and a deleted duct must not show.
+class ExplorerInCadhost : public ModuleDialogsInCadhost {
+protected:
+    void SetUp() override {
+        ModuleDialogsInCadhost::SetUp();
+        execute({
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (1, 'sa', "
+            L"'M-101', 0)",
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (2, 'sa', "
+            L"'M-101', 0)",
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (3, 'ra', "
+            L"'M-101', 0)",
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (4, 'ra', "
+            L"'M-102', 0)",
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (5, 'ea', "
+            L"'M-102', -1)",
+            L"INSERT INTO tblDuct (ixDuct, AIRFLOW, DRAWING, bDeleted) VALUES (40000, 'ra', "
+            L"'M-102', 0)",
+            L"INSERT INTO tblDiffSGroup (ixDiffSGroup, sName) VALUES (1, 'Ceiling')",
+            L"INSERT INTO tblDiffSGroup (ixDiffSGroup, sName) VALUES (2, 'Wall')",
+            L"INSERT INTO tblDiffS (ixDiffS, ixDiffSGroup, CALLOUT) VALUES (10, 1, 'A')",
+            L"INSERT INTO tblDiffS (ixDiffS, ixDiffSGroup, CALLOUT) VALUES (11, 1, 'B')",
+            L"INSERT INTO tblDiffS (ixDiffS, ixDiffSGroup, CALLOUT) VALUES (12, 2, 'W')",
+            L"INSERT INTO tblDiffL (ixDiffL, ixDiffS, DRAWING, bDeleted) VALUES (100, 10, "
+            L"'M-101', 0)",
+            L"INSERT INTO tblDiffL (ixDiffL, ixDiffS, DRAWING, bDeleted) VALUES (101, 11, "
+            L"'M-101', 0)",
+            L"INSERT INTO tblDiffL (ixDiffL, ixDiffS, DRAWING, bDeleted) VALUES (102, 10, "
+            L"'M-102', 0)",
+        });
+    }
+    void sortOrder(const char* value) {
+        std::ofstream(folder / "registry.txt")
+            << "[HKEY_CURRENT_USER\\Software\\Velloran Software\\HVAC]\n"
+            << "\"bCalloutFirst\"=sz:\"" << value << "\"\n";
+    }
+    std::string picture(const std::string& name) {
+        std::ifstream in(folder / "pictures" / ("qv_elec_dwgSwitchCustomization-" + name + ".svg"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// The texts a picture shows, in order, joined by "|".
+std::string shownTexts(const std::string& svg) {
+    std::string texts;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        size_t begin = svg.find('>', at) + 1, end = svg.find("</text>", begin);
+        texts += svg.substr(begin, end - begin) + "|";
+    }
+    return texts;
+}
+
+TEST_F(ExplorerInCadhost, GoesToADuctInBothSortOrdersAndFindHandsItBack) {
+    for (const char* order : {"1", "0"}) {
+        sortOrder(order);
+        CadhostRun result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                                "  picture \"duct\"\n"
+                                "  click IDC_FIND\n"
+                                "end\n",
+                                {"(qv_hvac-ProjectExplorer 4 1 \"\")"});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(hasLine(result, "((\"state\" . 101) (\"ixL\" . 4) (\"devType\" . 1))"))
+            << result.output;
+        const std::string texts = shownTexts(picture("duct"));
+        if (order == std::string("1")) {
+            // Ducts > Return > M-102 > 4 and 40000; Supply's drawing is listed, its ducts not;
+            // an airflow without ducts says so.
+            EXPECT_NE(texts.find("|Ducts|Supply|M-101|Return|M-101|M-102|4|40000|Outside Air|"
+                                 "None on drawing|Exhaust|None on drawing|"),
+                      std::string::npos)
+                << texts;
+            expectExamplePicture("qv_elec_dwgSwitchCustomization-duct.svg", "project-explorer.svg");
+        } else {
+            EXPECT_NE(texts.find("|Ducts|M-101|Supply|Return|M-102|Return|4|40000|"),
+                      std::string::npos)
+                << texts;
+        }
+        EXPECT_EQ(texts.find("|5|"), std::string::npos) << "a deleted duct shows";
+    }
+}
+
+TEST_F(ExplorerInCadhost, DiffusersByGroupCalloutAndDrawing) {
+    sortOrder("1");
+    CadhostRun result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                            "  picture \"diffuser\"\n"
+                            "  click IDOK\n"
+                            "end\n",
+                            {"(qv_hvac-ProjectExplorer 102 2 \"\")"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 1) (\"ixL\" . 102) (\"devType\" . 2))"))
+        << result.output;
+    std::string texts = shownTexts(picture("diffuser"));
+    EXPECT_NE(texts.find("|Diffusers|Ceiling|A|M-101|M-102|102|B|M-101|Wall|W|None on drawing|"
+                         "Ducts|"),
+              std::string::npos)
+        << texts;
+    sortOrder("0");
+    result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                 "  picture \"diffuser\"\n"
+                 "  pick IDC_SORT \"Sort by callout, then drawing\"\n"
+                 "  picture \"sorted\"\n"
+                 "  key esc\n"
+                 "end\n",
+                 {"(qv_hvac-ProjectExplorer 102 2 \"\")"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    texts = shownTexts(picture("diffuser"));
+    EXPECT_NE(texts.find("|Diffusers|Ceiling|M-101|A|B|M-102|A|102|Wall|None on drawing|Ducts|"),
+              std::string::npos)
+        << texts;
+    // The sort change rebuilds around the same device; Esc keeps the new order.
+    EXPECT_NE(shownTexts(picture("sorted")).find("|Ceiling|A|M-101|M-102|102|"), std::string::npos)
+        << shownTexts(picture("sorted"));
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 1) (\"ixL\" . 102) (\"devType\" . 2))"))
+        << result.output;
+    std::ifstream registry(folder / "registry.txt");
+    std::string kept((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("\"bCalloutFirst\"=sz:\"1\""), std::string::npos) << kept;
+}
+
+TEST_F(ExplorerInCadhost, QueryHandsTheWholeIdToLispAndOpensAgainOnTheDevice) {
+    sortOrder("1");
+    CadhostRun result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                            "  click IDC_QUERY\n"
+                            "end\n"
+                            "dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                            "  click IDOK\n"
+                            "end\n",
+                            {"(qv_hvac-ProjectExplorer 40000 1 \"\")", "*explorer-queries*"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(hasLine(result, "Query of device 40000 of type 1")) << result.output;
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 1) (\"ixL\" . 40000) (\"devType\" . 1))"))
+        << result.output;
+    EXPECT_TRUE(hasLine(result, "((\"device\" 40000 1))")) << result.output;
+}
+
+TEST_F(ExplorerInCadhost, ADatabaseGivenThatDoesNotExistAnswersNil) {
+    CadhostRun result = run("", {"(qv_hvac-ProjectExplorer 0 1 \"\" \"/no/such/qv_hvac.qv\")",
+                                 "(qv_hvac-ProjectExplorer 0 1)"});
+    EXPECT_TRUE(hasLine(result, "nil")) << result.output;
+    EXPECT_NE(result.output.find("Wrong type of arguments passed."), std::string::npos)
+        << result.output;
+}
+
 } // namespace
