@@ -685,8 +685,9 @@ void CDialogProjectExplorerHVAC::ExpandDiffuserLevel4(int row) {
                  sqlText(text(row, L"dwg")) + L" and bDeleted = 0",
              ids, L"ixDiffL", L"ixDiffL");
     insertChildren(row, ids.size(), 5, kDiffusers, L"device", false, [&](size_t i, int child) {
-        pTblDiffL->Seek(toInt(ids[i]));
-        const CString id = formatInt(static_cast<int>(pTblDiffL->GetixDiffL()));
+        // The reply's values are the keys themselves: a device list of thousands of rows
+        // costs no seek per row.
+        const CString id = formatInt(toInt(ids[i]));
         grid.SetItemText(child, 0, id);
         grid.SetItemTextByName(child, L"ixList", id);
         grid.SetItemTextByName(child, L"ixSch", schedule);
@@ -765,8 +766,8 @@ void CDialogProjectExplorerHVAC::ExpandDuctLevel3(int row) {
                  sqlText(text(row, L"dwg")) + L" and bDeleted = 0",
              ids, L"ixDuct", L"ixDuct");
     insertChildren(row, ids.size(), 4, kDucts, L"device", false, [&](size_t i, int child) {
-        pTblDuct->Seek(toInt(ids[i]));
-        const CString id = formatInt(static_cast<int>(pTblDuct->GetixDuct()));
+        // As for diffusers: the values are the keys.
+        const CString id = formatInt(toInt(ids[i]));
         grid.SetItemText(child, 0, id);
         grid.SetItemTextByName(child, L"ixList", id);
         grid.SetItemTextByName(child, L"ixGroup", airflow);

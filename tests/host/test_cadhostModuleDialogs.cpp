@@ -269,4 +269,50 @@ TEST_F(ExplorerInCadhost, ADatabaseGivenThatDoesNotExistAnswersNil) {
         << result.output;
 }
 
+// Callout first, duct 3 (return air on M-101) lies below a supply drawing row of the same
+// drawing: the go-to opens the Return row and its M-101, and fills no other branch.
+TEST_F(ExplorerInCadhost, GoingToADeviceOpensOnlyTheRowsOfItsPath) {
+    sortOrder("1");
+    CadhostRun result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                            "  picture \"duct\"\n"
+                            "  click IDOK\n"
+                            "end\n",
+                            {"(qv_hvac-ProjectExplorer 3 1 \"\")"});
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 1) (\"ixL\" . 3) (\"devType\" . 1))"))
+        << result.output;
+    const std::string texts = shownTexts(picture("duct"));
+    EXPECT_NE(texts.find("|Ducts|Supply|M-101|Return|M-101|3|M-102|Outside Air|"),
+              std::string::npos)
+        << texts;
+}
+
+// The product's find command: Find on a duct moves the drawing's view to it.
+TEST_F(ExplorerInCadhost, FindMovesTheViewToTheDuct) {
+    sortOrder("1");
+    std::string ducts;
+    const char* const lines[] = {"1 0 0 100 0", "2 0 500 300 500", "3 1000 0 1000 200",
+                                 "4 2000 2000 2100 2000"};
+    for (const char* line : lines) {
+        int ix = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        std::sscanf(line, "%d %lf %lf %lf %lf", &ix, &x1, &y1, &x2, &y2);
+        ducts += "(entmake (list (cons 0 \"QVDUCT\") (cons 100 \"AcDbEntity\") "
+                 "(cons 100 \"QvDuct\") (list 10 " +
+                 std::to_string(x1) + " " + std::to_string(y1) + " 0.0) (list 11 " +
+                 std::to_string(x2) + " " + std::to_string(y2) + " 0.0) (cons 90 " +
+                 std::to_string(ix) + ")))";
+    }
+    std::ofstream(folder / "steps.ui")
+        << "dialog \"qv_elec:dwgSwitchCustomization\"\n  click IDC_FIND\nend\n";
+    CadhostRun result =
+        runCadhost({(folder / "plan.dwg").string(), "--ui", (folder / "steps.ui").string(),
+                    "--registry", (folder / "registry.txt").string(), "-e", ducts, "-l",
+                    std::string(QV_SOURCE_DIR) + "/examples/project-explorer.lsp", "-e",
+                    "(explorer-find 2)", "-e", "(getvar \"VIEWCTR\")"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 101) (\"ixL\" . 2) (\"devType\" . 1))"))
+        << result.output;
+    EXPECT_TRUE(hasLine(result, "(150.0 500.0 0.0)")) << result.output;
+}
+
 } // namespace
