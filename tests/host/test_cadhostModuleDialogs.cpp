@@ -100,9 +100,9 @@ TEST_F(ModuleDialogsInCadhost, LoadDetailOfAZoneAndARoomWithMonthAndHourPickedBy
     });
     // The zone: the breakdown moves to August 4 pm, a picture, then Calculate. The room: OK.
     CadhostRun result = run("dialog \"qv_hvac:LoadDetail\"\n"
+                            "  resize 640 1280\n"
                             "  pick IDC_GRID 34 1 \"August\"\n"
                             "  pick IDC_GRID 34 2 \"4 pm\"\n"
-                            "  resize 640 1280\n"
                             "  picture \"zone\"\n"
                             "  click IDC_CALCULATE\n"
                             "end\n"
@@ -116,7 +116,7 @@ TEST_F(ModuleDialogsInCadhost, LoadDetailOfAZoneAndARoomWithMonthAndHourPickedBy
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(hasLine(result, "1")) << result.output;
     EXPECT_TRUE(hasLine(result, "0")) << result.output;
-    // August 4 pm: 6,000 btuh of room total, half of the 12,000... of the system's 9,000.
+    // August 4 pm: a room total of 6,000 btuh is 67% of the system's 9,000.
     std::ifstream in(folder / "pictures" / "qv_hvac_LoadDetail-zone.svg");
     std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(svg.find(">August<"), std::string::npos);
