@@ -1,5 +1,7 @@
 #include "dialogs/LoadDetail.h"
 
+#include "dialogs/dialogUnits.h"
+
 #include "database/CDBConnection.h"
 #include "database/rowArray.h"
 #include "database/tblLoadRoomCooling.h"
@@ -31,11 +33,6 @@ constexpr double kPerTon = 1.0 / 12000.0;
 constexpr int kColumns = 8;
 // The system colour of an application's workspace (COLOR_APPWORKSPACE).
 constexpr int kColorAppWorkspace = 12;
-
-// The template in dialog units, drawn at the dialog font's 1.5 x 1.625 pixels per unit.
-CRect dialogUnits(int x, int y, int width, int height) {
-    return CRect(x * 3 / 2, y * 13 / 8, (x + width) * 3 / 2, (y + height) * 13 / 8);
-}
 
 void registerTemplate() {
     if (findDialogTemplate(IDD_LOAD_DETAIL)) {

@@ -1,5 +1,7 @@
 #include "dialogs/ProjectExplorer.h"
 
+#include "dialogs/dialogUnits.h"
+
 #include "database/CDBConnection.h"
 #include "database/tblDiffL.h"
 #include "database/tblDiffS.h"
@@ -47,10 +49,6 @@ CString sqlText(const CString& text) {
 
 int toInt(const CString& text) {
     return static_cast<int>(std::wcstol(text, nullptr, 10));
-}
-
-CRect dialogUnits(int x, int y, int width, int height) {
-    return CRect(x * 3 / 2, y * 13 / 8, (x + width) * 3 / 2, (y + height) * 13 / 8);
 }
 
 void registerTemplate() {
@@ -522,6 +520,11 @@ void CDialogProjectExplorerHVAC::OnGridClick(int row, int col) {
     if (col != 0 || !tree.TreeHasChildren(row) || tree.TreeIsCollapsed(row)) {
         return;
     }
+    expandRow(row);
+}
+
+// The fill of a row by its device type and level; other rows have nothing to fill.
+void CDialogProjectExplorerHVAC::expandRow(int row) {
     const int level = number(row, L"level");
     const int type = number(row, L"devType");
     if (type == kDiffusers) {
@@ -778,40 +781,7 @@ void CDialogProjectExplorerHVAC::ExpandDuctLevel3(int row) {
 
 void CDialogProjectExplorerHVAC::openRow(int row) {
     grid.GetTreeColumn().TreeExpand(row, true);
-    const int level = number(row, L"level");
-    const int type = number(row, L"devType");
-    if (type == kDiffusers) {
-        switch (level) {
-        case 1:
-            ExpandDiffuserLevel1(row);
-            break;
-        case 2:
-            ExpandDiffuserLevel2(row);
-            break;
-        case 3:
-            ExpandDiffuserLevel3(row);
-            break;
-        case 4:
-            ExpandDiffuserLevel4(row);
-            break;
-        default:
-            break;
-        }
-    } else if (type == kDucts) {
-        switch (level) {
-        case 1:
-            ExpandDuctLevel1(row);
-            break;
-        case 2:
-            ExpandDuctLevel2(row);
-            break;
-        case 3:
-            ExpandDuctLevel3(row);
-            break;
-        default:
-            break;
-        }
-    }
+    expandRow(row);
 }
 
 int CDialogProjectExplorerHVAC::scan(int after, int level,

@@ -67,6 +67,7 @@ public:
     void GotoCallout(int deviceType, int id);
     // Opening a row as the user would: its children show, and it is filled unless it was.
     void openRow(int row);
+    void expandRow(int row);
     CString text(int row, const wchar_t* column) const;
     int number(int row, const wchar_t* column) const;
 

@@ -6,6 +6,7 @@
 #include "mfc/afxdialog.h"
 #include "mfc/uiscript.h"
 #include "mfc/wformat.h"
+#include "support/examplePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +84,9 @@ protected:
     // The picture the script step wrote, compared with the copy kept in examples/
     // (QV_UPDATE_EXAMPLES=1 writes the copy instead).
     void expectExamplePicture(const CString& pictureName, const std::string& exampleName) {
-        std::filesystem::path written =
-            pictureFolder() / qvfmt::narrow(pictureFileName(L"qv_test:Fixture", pictureName).str());
-        std::ifstream in(written, std::ios::binary);
-        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(svg.empty()) << written;
-        std::filesystem::path kept =
-            std::filesystem::path(QV_SOURCE_DIR) / "examples" / exampleName;
-        if (const char* update = std::getenv("QV_UPDATE_EXAMPLES"); update && *update == '1') {
-            std::ofstream(kept, std::ios::binary | std::ios::trunc) << svg;
-            return;
-        }
-        std::ifstream keptIn(kept, std::ios::binary);
-        std::string expected((std::istreambuf_iterator<char>(keptIn)),
-                             std::istreambuf_iterator<char>());
-        EXPECT_EQ(svg, expected) << "examples/" << exampleName
-                                 << " is not current: run the test with QV_UPDATE_EXAMPLES=1";
+        expectExampleCopy(pictureFolder() /
+                              qvfmt::narrow(pictureFileName(L"qv_test:Fixture", pictureName).str()),
+                          exampleName);
     }
     std::filesystem::path pictureFolder() {
         std::filesystem::path folder = std::filesystem::temp_directory_path() /

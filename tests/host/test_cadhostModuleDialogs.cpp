@@ -1,6 +1,7 @@
 // The module's dialogs in cadhost: opened by their LISP functions on a project with stored
 // rows, played by a dialog script, and drawn as the pictures kept in examples/.
 #include "support/cadhostRunner.h"
+#include "support/examplePictures.h"
 
 #include "dao/afxdao.h"
 #include "mfc/wformat.h"
@@ -52,22 +53,8 @@ protected:
         }
         return runCadhost(args);
     }
-    // The picture written, compared with the copy kept in examples/ (QV_UPDATE_EXAMPLES=1
-    // writes the copy instead).
     void expectExamplePicture(const std::string& written, const std::string& example) {
-        std::ifstream in(folder / "pictures" / written, std::ios::binary);
-        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(svg.empty()) << written;
-        fs::path kept = fs::path(QV_SOURCE_DIR) / "examples" / example;
-        if (const char* update = std::getenv("QV_UPDATE_EXAMPLES"); update && *update == '1') {
-            std::ofstream(kept, std::ios::binary | std::ios::trunc) << svg;
-            return;
-        }
-        std::ifstream keptIn(kept, std::ios::binary);
-        std::string expected((std::istreambuf_iterator<char>(keptIn)),
-                             std::istreambuf_iterator<char>());
-        EXPECT_EQ(svg, expected) << "examples/" << example
-                                 << " is not current: run the test with QV_UPDATE_EXAMPLES=1";
+        expectExampleCopy(folder / "pictures" / written, example);
     }
 
     fs::path folder;
