@@ -687,13 +687,20 @@ void CDialogProjectExplorerHVAC::ExpandDiffuserLevel4(int row) {
     QueryIds(L"Select * from tblDiffL where ixDiffS = " + schedule + L" and DRAWING = " +
                  sqlText(text(row, L"dwg")) + L" and bDeleted = 0",
              ids, L"ixDiffL", L"ixDiffL");
-    insertChildren(row, ids.size(), 5, kDiffusers, L"device", false, [&](size_t i, int child) {
-        // The reply's values are the keys themselves: a device list of thousands of rows
-        // costs no seek per row.
+    insertDevices(row, 5, kDiffusers, ids, L"ixSch", schedule);
+}
+
+// The reply's values are the devices' keys themselves, so a device list of thousands of rows
+// costs no seek per row.
+void CDialogProjectExplorerHVAC::insertDevices(int row, int level, int deviceType,
+                                               const std::vector<CString>& ids,
+                                               const wchar_t* parentKey,
+                                               const CString& parentValue) {
+    insertChildren(row, ids.size(), level, deviceType, L"device", false, [&](size_t i, int child) {
         const CString id = formatInt(toInt(ids[i]));
         grid.SetItemText(child, 0, id);
         grid.SetItemTextByName(child, L"ixList", id);
-        grid.SetItemTextByName(child, L"ixSch", schedule);
+        grid.SetItemTextByName(child, parentKey, parentValue);
     });
 }
 
@@ -768,13 +775,7 @@ void CDialogProjectExplorerHVAC::ExpandDuctLevel3(int row) {
     QueryIds(L"Select * from tblDuct where AIRFLOW = " + sqlText(airflow) + L" and DRAWING = " +
                  sqlText(text(row, L"dwg")) + L" and bDeleted = 0",
              ids, L"ixDuct", L"ixDuct");
-    insertChildren(row, ids.size(), 4, kDucts, L"device", false, [&](size_t i, int child) {
-        // As for diffusers: the values are the keys.
-        const CString id = formatInt(toInt(ids[i]));
-        grid.SetItemText(child, 0, id);
-        grid.SetItemTextByName(child, L"ixList", id);
-        grid.SetItemTextByName(child, L"ixGroup", airflow);
-    });
+    insertDevices(row, 4, kDucts, ids, L"ixGroup", airflow);
 }
 
 // --- Going to a row ---

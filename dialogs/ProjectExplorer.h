@@ -100,6 +100,8 @@ private:
     void insertChildren(int parent, size_t count, int level, int deviceType, const wchar_t* rowType,
                         bool placeholder, const std::function<void(size_t, int)>& fill);
     void prepareRow(int row, int level, int deviceType, const wchar_t* rowType);
+    void insertDevices(int row, int level, int deviceType, const std::vector<CString>& ids,
+                       const wchar_t* parentKey, const CString& parentValue);
     // The first row after `after` of that level that matches; -1 when none does.
     int scan(int after, int level, const std::function<bool(int)>& match) const;
     int headerRow(int deviceType) const;
