@@ -302,4 +302,24 @@ TEST_F(ExplorerInCadhost, FindMovesTheViewToTheDuct) {
     EXPECT_TRUE(hasLine(result, "(150.0 500.0 0.0)")) << result.output;
 }
 
+// A project without devices: each branch says so, and Find there keeps the dialog open.
+TEST_F(ModuleDialogsInCadhost, AnEmptyProjectShowsNoneInDatabase) {
+    CadhostRun result = run("dialog \"qv_elec:dwgSwitchCustomization\"\n"
+                            "  picture \"empty\"\n"
+                            "  click IDC_GRID 2 0\n"
+                            "  click IDC_FIND\n"
+                            "  click IDC_QUERY\n"
+                            "  click IDOK\n"
+                            "end\n",
+                            {"(qv_hvac-ProjectExplorer 0 2 \"\")"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(hasLine(result, "((\"state\" . 1) (\"ixL\" . 0) (\"devType\" . -1))"))
+        << result.output;
+    std::ifstream in(folder / "pictures" / "qv_elec_dwgSwitchCustomization-empty.svg");
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shownTexts(svg).find("|Diffusers|None in database|Ducts|None in database|"),
+              std::string::npos)
+        << shownTexts(svg);
+}
+
 } // namespace
