@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -282,6 +283,18 @@ TEST_F(LoadDetailTest, AMissingOrMistypedArgumentOpensNoDialog) {
             EXPECT_EQ(dialog.pPsychrometricRows, nullptr);
             EXPECT_GT(rowOf(dialog.grid, L"Not calculated"), 0);
         });
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(LoadDetailTest, PrintWritesTheGridWhereThePrintDialogSaysAndCancelPrintsNothing) {
+    const std::string printed = root + "/printed.svg";
+    runner.answerFileDialog(L"Print", CString(qvfmt::widen(printed).c_str()));
+    runner.answerFileDialog(L"Print", L"");
+    run(kZoneCall, nullptr, L"click IDC_PRINT\nclick IDC_PRINT\nclick IDOK\n");
+    std::ifstream in(printed);
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find(">Zone 5<"), std::string::npos) << svg.substr(0, 200);
+    EXPECT_NE(svg.find(">18,000<"), std::string::npos);
     EXPECT_EQ(opened, 1);
 }
 
