@@ -18,8 +18,8 @@ namespace {
 // touching the drawing or the project.
 int lispNotAvailable() {
     int code = acedGetFunCode();
-    const wchar_t* name =
-        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
+    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
+                                                                        : L"This function";
     acutPrintf(L"\n%s is not available yet.", name);
     return RSERR;
 }
@@ -28,19 +28,15 @@ int lispNotAvailable() {
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
 // answers nil silently, as it does without a current drawing.
-#define QV_LISP_HANDLER_APP(handler, body)                                                         \
-    int handler() {                                                                                \
-        hvacAppData* app = getAppData();                                                           \
-        return app ? guardedLispCall(body, app) : RSRSLT;                                          \
+#define QV_LISP_HANDLER_APP(handler, body)                                                     \
+    int handler() {                                                                            \
+        hvacAppData* app = getAppData();                                                       \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
     }
-#define QV_LISP_HANDLER(handler, body)                                                             \
-    int handler() {                                                                                \
-        return guardedLispCall(body, nullptr);                                                     \
-    }
-#define QV_LISP_UNAVAILABLE(handler)                                                               \
-    int handler() {                                                                                \
-        return lispNotAvailable();                                                                 \
-    }
+#define QV_LISP_HANDLER(handler, body)                                                         \
+    int handler() { return guardedLispCall(body, nullptr); }
+#define QV_LISP_UNAVAILABLE(handler)                                                           \
+    int handler() { return lispNotAvailable(); }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
@@ -161,9 +157,7 @@ const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
     {nullptr, nullptr},
 };
 
-void registerLispFunctions() {
-    defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0);
-}
+void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
 
 void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
     for (int i = 0; i < count; ++i) {
