@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -210,6 +211,43 @@ bool wholeNumber(const COleVariant& value, long& number) {
     }
 }
 
+// The explorer asks for one list at a time while its dialog is open, so the project database
+// stays open between its questions; it is opened again when the file changed (written,
+// replaced by a compaction) or another project is asked about.
+struct ExplorerDatabase {
+    std::wstring path;
+    fs::file_time_type written;
+    std::uintmax_t size = 0;
+    std::unique_ptr<CDaoDatabase> database;
+};
+ExplorerDatabase explorerCache;
+
+void closeExplorerDatabase() {
+    if (explorerCache.database) {
+        try {
+            explorerCache.database->Close();
+        } catch (CDaoException* e) {
+            e->Delete();
+        }
+    }
+    explorerCache = ExplorerDatabase();
+}
+
+CDaoDatabase& explorerDatabase(const std::wstring& path) {
+    std::error_code error;
+    const fs::path file(qvfmt::narrow(path));
+    const fs::file_time_type written = fs::last_write_time(file, error);
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!explorerCache.database || explorerCache.path != path || explorerCache.written != written ||
+        explorerCache.size != size) {
+        closeExplorerDatabase();
+        auto database = std::make_unique<CDaoDatabase>();
+        database->Open(path.c_str(), FALSE, TRUE);
+        explorerCache = {path, written, size, std::move(database)};
+    }
+    return *explorerCache.database;
+}
+
 // (hvac-projectExplorer_sqlQuery sql valueColumn secondColumn): runs the select on the
 // current drawing's project database and answers (n (value ...)): the value column of each
 // row, each value once, in the order of the rows; (0 nil) when nothing is found or the select
@@ -224,9 +262,8 @@ int projectExplorerSqlQuery() {
     long count = 0;
     const std::wstring path = currentProjectDatabase();
     if (ok && !path.empty()) {
-        CDaoDatabase database;
         try {
-            database.Open(path.c_str(), FALSE, TRUE);
+            CDaoDatabase& database = explorerDatabase(path);
             CDaoRecordset rows(&database);
             rows.Open(dbOpenSnapshot, sql.c_str());
             std::set<std::wstring> seen;
@@ -257,6 +294,7 @@ int projectExplorerSqlQuery() {
             }
             rows.Close();
         } catch (CDaoException* e) {
+            closeExplorerDatabase();
             acutPrintf(L"\nThe explorer's query failed: %ls", daoMessage(e).c_str());
         }
     }
@@ -307,6 +345,9 @@ extern "C" int acrxEntryPoint(int message, void* appId) {
         return AcRx::kRetOK;
     case AcRx::kLoadDwgMsg:
         onLoadDwg();
+        return AcRx::kRetOK;
+    case AcRx::kUnloadAppMsg:
+        closeExplorerDatabase();
         return AcRx::kRetOK;
     default:
         return AcRx::kRetOK;
