@@ -159,3 +159,17 @@
 (defun getPrevDuct (ixDuct unused / duct)
   (if (setq duct (duct-entity ixDuct))
     (car (duct-meeting (cdr (assoc 10 (entget duct))) 11 ixDuct))))
+;; The explorer's Query of a device (device type 1 a duct, 2 a diffuser) and of a diffuser
+;; schedule entry: the product shows the device's or the entry's properties; here each query
+;; is printed and kept, newest first, in *explorer-queries*.
+(setq *explorer-queries* nil)
+
+(defun projectExplorer-query-HVAC (ix devType)
+  (setq *explorer-queries* (cons (list "device" ix devType) *explorer-queries*))
+  (princ (strcat "\nQuery of device " (itoa ix) " of type " (itoa devType)))
+  (princ))
+
+(defun projectExplorer-querySchedule-HVAC (ixSch devType)
+  (setq *explorer-queries* (cons (list "schedule" ixSch devType) *explorer-queries*))
+  (princ (strcat "\nQuery of schedule entry " (itoa ixSch) " of type " (itoa devType)))
+  (princ))

@@ -19,6 +19,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -374,6 +376,128 @@ int ductElevationListDialog() {
     return RSRSLT;
 }
 
+// A number of a row as a whole number; false for any other value.
+bool wholeNumber(const COleVariant& value, long& number) {
+    switch (value.vt) {
+    case VT_I2:
+        number = value.iVal;
+        return true;
+    case VT_I4:
+        number = value.lVal;
+        return true;
+    case VT_R4:
+        number = static_cast<long>(value.fltVal);
+        return true;
+    case VT_R8:
+        number = static_cast<long>(value.dblVal);
+        return true;
+    case VT_BOOL:
+        number = value.boolVal;
+        return true;
+    case VT_UI1:
+        number = value.bVal;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The explorer asks for one list at a time while its dialog is open, so the project database
+// stays open between its questions; it is opened again when the file changed (written,
+// replaced by a compaction) or another project is asked about.
+struct ExplorerDatabase {
+    std::wstring path;
+    fs::file_time_type written;
+    std::uintmax_t size = 0;
+    std::unique_ptr<CDaoDatabase> database;
+};
+ExplorerDatabase explorerCache;
+
+void closeExplorerDatabase() {
+    if (explorerCache.database) {
+        try {
+            explorerCache.database->Close();
+        } catch (CDaoException* e) {
+            e->Delete();
+        }
+    }
+    explorerCache = ExplorerDatabase();
+}
+
+CDaoDatabase& explorerDatabase(const std::wstring& path) {
+    std::error_code error;
+    const fs::path file(qvfmt::narrow(path));
+    const fs::file_time_type written = fs::last_write_time(file, error);
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!explorerCache.database || explorerCache.path != path || explorerCache.written != written ||
+        explorerCache.size != size) {
+        closeExplorerDatabase();
+        auto database = std::make_unique<CDaoDatabase>();
+        database->Open(path.c_str(), FALSE, TRUE);
+        explorerCache = {path, written, size, std::move(database)};
+    }
+    return *explorerCache.database;
+}
+
+// (hvac-projectExplorer_sqlQuery sql valueColumn secondColumn): runs the select on the
+// current drawing's project database and answers (n (value ...)): the value column of each
+// row, each value once, in the order of the rows; (0 nil) when nothing is found or the select
+// fails (the reason is printed).
+int projectExplorerSqlQuery() {
+    resbuf* args = acedGetArgs();
+    std::wstring sql, column;
+    const bool ok = stringArgument(args, 0, sql) && stringArgument(args, 1, column);
+    acutRelRb(args);
+    resbuf* values = nullptr;
+    resbuf* last = nullptr;
+    long count = 0;
+    const std::wstring path = currentProjectDatabase();
+    if (ok && !path.empty()) {
+        try {
+            CDaoDatabase& database = explorerDatabase(path);
+            CDaoRecordset rows(&database);
+            rows.Open(dbOpenSnapshot, sql.c_str());
+            std::set<std::wstring> seen;
+            for (; !rows.IsEOF(); rows.MoveNext()) {
+                COleVariant value = rows.GetFieldValue(column.c_str());
+                resbuf* element = nullptr;
+                std::wstring key;
+                if (value.vt == VT_BSTR) {
+                    key = value.bstrVal ? value.bstrVal : L"";
+                    key.erase(key.find_last_not_of(L' ') + 1);
+                    element = acutNewRb(RTSTR);
+                    element->resval.rstring = acutNewString(key.c_str());
+                    key = L"s" + key;
+                } else if (long number = 0; wholeNumber(value, number)) {
+                    element = acutNewRb(RTLONG);
+                    element->resval.rlong = number;
+                    key = L"n" + std::to_wstring(number);
+                } else {
+                    continue;
+                }
+                if (!seen.insert(key).second) {
+                    acutRelRb(element);
+                    continue;
+                }
+                (last ? last->rbnext : values) = element;
+                last = element;
+                ++count;
+            }
+            rows.Close();
+        } catch (CDaoException* e) {
+            closeExplorerDatabase();
+            acutPrintf(L"\nThe explorer's query failed: %ls", daoMessage(e).c_str());
+        }
+    }
+    resbuf* reply = acutBuildList(RTLONG, count, RTLB, 0);
+    reply->rbnext->rbnext = values;
+    resbuf* end = acutNewRb(RTLE);
+    (last ? last->rbnext : reply->rbnext->rbnext) = end;
+    acedRetList(reply);
+    acutRelRb(reply);
+    return RSRSLT;
+}
+
 struct ProductFunction {
     const wchar_t* name;
     int (*handler)();
@@ -387,6 +511,7 @@ const ProductFunction kFunctions[] = {
     {L"duct-storeEnds", ductStoreEnds},
     {L"duct-getIxDiffL", ductGetIxDiffL},
     {L"duct-elevationListDialog", ductElevationListDialog},
+    {L"hvac-projectExplorer_sqlQuery", projectExplorerSqlQuery},
 };
 
 void onLoadDwg() {
@@ -426,6 +551,9 @@ extern "C" int acrxEntryPoint(int message, void* appId) {
         return AcRx::kRetOK;
     case AcRx::kLoadDwgMsg:
         onLoadDwg();
+        return AcRx::kRetOK;
+    case AcRx::kUnloadAppMsg:
+        closeExplorerDatabase();
         return AcRx::kRetOK;
     default:
         return AcRx::kRetOK;

@@ -2,7 +2,9 @@
 
 #include "dialogs/DialogDwgDiff.h"
 #include "dialogs/FloorTree.h"
+#include "dialogs/LoadDetail.h"
 #include "dialogs/Options.h"
+#include "dialogs/ProjectExplorer.h"
 #include "dialogs/ZoneTree.h"
 #include "ducts/ductCommands.h"
 #include "ducts/qvDuctLegacy.h"
@@ -88,7 +90,7 @@ int lisp_qv_hvac_options() {
     return lispOptions();
 }
 QV_LISP_HANDLER(lisp_qv_hvac_dwgDiff, lispDwgDiff)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_loadDetail)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_loadDetail, lispLoadDetail)
 QV_LISP_HANDLER_APP(lisp_c_checkqv, lispCheckqv)
 QV_LISP_HANDLER(lisp_qv_hvac_room_setLeaderLocation, lispRoomSetLeaderLocation)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_duct_fillet, lispDuctFillet)
@@ -100,7 +102,7 @@ QV_LISP_HANDLER(lisp_qv_hvac_loads_storeRoomData, lispLoadsStoreRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_getRoomData, lispLoadsGetRoomData)
 QV_LISP_HANDLER(lisp_qv_hvac_loads_resetRoomData, lispLoadsResetRoomData)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_room_toggleLeader, lispRoomToggleLeader)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_ProjectExplorer)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_ProjectExplorer, lispProjectExplorer)
 QV_LISP_HANDLER(lisp_ssgetx_duct, lispSsgetxDuct)
 QV_LISP_HANDLER(lisp_ssgetx_room, lispSsgetxRoom)
 QV_LISP_HANDLER(lisp_qv_hvac_setDoDocumentActivated, lispSetDoDocumentActivated)

@@ -33,8 +33,6 @@ const char* const kModuleFunctions[] = {
     "qvductforce",
     "qv_hvac-insertDuct-likePlumbing",
     "qv_hvac-getLayer",
-    "qv_hvac-loadDetail",
-
     "qv_hvac-duct-fillet",
     "qv_hvac-setIsMetric",
     "qv_hvac-loads-storeWallData",
@@ -43,8 +41,6 @@ const char* const kModuleFunctions[] = {
     "qv_hvac-loads-storeRoomData",
     "qv_hvac-loads-getRoomData",
     "qv_hvac-loads-resetRoomData",
-
-    "qv_hvac-ProjectExplorer",
     "ssgetx-duct",
 
 };
@@ -96,8 +92,6 @@ const std::set<std::string> kStillUnavailable = {
     "qv_hvac-drawTripleFitting",
     "qv_hvac-drawTripleCenter",
     "qv_hvac-drawTripleDiffuser",
-    "qv_hvac-loadDetail",
-    "qv_hvac-ProjectExplorer",
 };
 
 TEST(ModuleFunctions, StillUnavailable) {
