@@ -64,3 +64,38 @@
 (defun rtosRound (value mode precision / text)
   (setq text (rtos value mode precision))
   (if (= (atof text) 0.0) (rtos 0.0 mode precision) text))
+
+;; The product's walk over the duct network, as the drawing shows it: a duct follows another
+;; when its start meets the other's end (in plan and elevation). The flag of
+;; getNextDuctsTransparent asks to look through drawing-to-drawing links, which a plain
+;; project does not have, so both forms answer alike.
+(defun duct-entity (ixDuct / found)
+  (setq found (ssget "X" (list '(0 . "QVDUCT") (cons 90 ixDuct))))
+  (if found (ssname found 0)))
+
+;; The keys of the ducts whose end (code 11) or start (code 10) meets the point, but ixDuct.
+(defun duct-meeting (point code ixDuct / near i data keys)
+  (setq near (ssget "C" (list (- (car point) 1.0) (- (cadr point) 1.0))
+                        (list (+ (car point) 1.0) (+ (cadr point) 1.0))
+                        '((0 . "QVDUCT")))
+        i 0)
+  (while (and near (< i (sslength near)))
+    (setq data (entget (ssname near i)) i (1+ i))
+    (if (and (/= (cdr (assoc 90 data)) ixDuct)
+             (equal (cdr (assoc code data)) point 1e-6))
+      (setq keys (cons (cdr (assoc 90 data)) keys))))
+  (reverse keys))
+
+;; (first second third) of the ducts after the duct, 0 where there is none; nil for a key
+;; that no duct of the drawing carries.
+(defun getNextDuctsTransparent (ixDuct unused transparent / duct keys)
+  (if (setq duct (duct-entity ixDuct))
+    (progn
+      (setq keys (duct-meeting (cdr (assoc 11 (entget duct))) 10 ixDuct))
+      (while (< (length keys) 3) (setq keys (append keys '(0))))
+      (list (car keys) (cadr keys) (caddr keys)))))
+
+;; The duct whose end meets the duct's start, or nil.
+(defun getPrevDuct (ixDuct unused / duct)
+  (if (setq duct (duct-entity ixDuct))
+    (car (duct-meeting (cdr (assoc 10 (entget duct))) 11 ixDuct))))

@@ -6,16 +6,20 @@
 #include "ed/aced.h"
 #include "lisp/adslib.h"
 #include "lisp/engine.h"
+#include "mfc/afxctrl.h"
+#include "mfc/afxdialog.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
 
 #include <chrono>
+#include <cmath>
 #include <cwctype>
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -183,6 +187,187 @@ int clocksEnd() {
     return RSRSLT;
 }
 
+// The nth argument as a number (integer or real); false when it is missing or no number.
+bool numberArgument(const resbuf* args, int n, double& value) {
+    for (; args && n > 0; --n) {
+        args = args->rbnext;
+    }
+    if (!args) {
+        return false;
+    }
+    switch (args->restype) {
+    case RTREAL:
+        value = args->resval.rreal;
+        return true;
+    case RTSHORT:
+        value = args->resval.rint;
+        return true;
+    case RTLONG:
+        value = args->resval.rlong;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs the SQL on the current project's database; false without one or when it fails.
+bool executeOnProject(const std::wstring& sql) {
+    const std::wstring path = currentProjectDatabase();
+    if (path.empty()) {
+        return false;
+    }
+    CDaoDatabase database;
+    try {
+        database.Open(path.c_str(), FALSE, FALSE);
+        database.Execute(sql.c_str());
+        database.Close();
+        return true;
+    } catch (CDaoException* e) {
+        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+        return false;
+    }
+}
+
+// (duct-storeEnds ixDuct x1 y1 x2 y2): the product keeps each duct's plan ends in its row,
+// where the network's frames read them.
+int ductStoreEnds() {
+    resbuf* args = acedGetArgs();
+    double values[5] = {};
+    bool complete = true;
+    for (int i = 0; i < 5; ++i) {
+        complete = complete && numberArgument(args, i, values[i]);
+    }
+    acutRelRb(args);
+    if (!complete) {
+        acedRetNil();
+        return RSRSLT;
+    }
+    const std::wstring sql = qvfmt::format(
+        L"UPDATE tblDuct SET X1 = %.17g, Y1 = %.17g, X2 = %.17g, Y2 = %.17g WHERE ixDuct = %ld",
+        values[1], values[2], values[3], values[4], static_cast<long>(values[0]));
+    if (executeOnProject(sql)) {
+        acedRetT();
+    } else {
+        acedRetNil();
+    }
+    return RSRSLT;
+}
+
+// (duct-getIxDiffL ixDuct): the diffuser row that the duct feeds, or nil.
+int ductGetIxDiffL() {
+    resbuf* args = acedGetArgs();
+    double key = 0.0;
+    const bool given = numberArgument(args, 0, key);
+    acutRelRb(args);
+    acedRetNil();
+    const std::wstring path = currentProjectDatabase();
+    if (!given || path.empty()) {
+        return RSRSLT;
+    }
+    CDaoDatabase database;
+    try {
+        database.Open(path.c_str(), FALSE, TRUE);
+        CDaoRecordset diffusers(&database);
+        diffusers.Open(dbOpenDynaset,
+                       qvfmt::format(L"SELECT ixDiffL FROM tblDiffL WHERE ixDuct = %ld",
+                                     static_cast<long>(key))
+                           .c_str());
+        if (!diffusers.IsEOF()) {
+            COleVariant value = diffusers.GetFieldValue(0);
+            value.ChangeType(VT_I4);
+            acedRetInt(value.lVal);
+        }
+        diffusers.Close();
+    } catch (CDaoException* e) {
+        e->Delete(); // no diffuser table: no diffuser
+    }
+    return RSRSLT;
+}
+
+constexpr UINT kElevationTemplate = 1001;
+constexpr UINT kElevationList = 1002;
+
+// An elevation in inches as feet and inches: 108.0 is 9'-0".
+std::wstring feetAndInches(double inches) {
+    const double feet = std::floor(inches / 12.0);
+    return qvfmt::format(L"%.0f'-%g\"", feet, inches - feet * 12.0);
+}
+
+class ElevationListDialog : public CAcUiDialog {
+public:
+    ElevationListDialog(std::vector<double> elevations, int chosen)
+        : CAcUiDialog(kElevationTemplate), chosen(chosen), m_elevations(std::move(elevations)) {
+        SetDialogName(L"duct-elevationListDialog");
+    }
+    int chosen;
+
+protected:
+    void DoDataExchange(CDataExchange* exchange) override {
+        DDX_Control(exchange, kElevationList, m_list);
+    }
+    BOOL OnInitDialog() override {
+        CAcUiDialog::OnInitDialog();
+        for (double elevation : m_elevations) {
+            m_list.AddString(feetAndInches(elevation).c_str());
+        }
+        m_list.SetCurSel(chosen);
+        return TRUE;
+    }
+    void OnOK() override {
+        chosen = m_list.GetCurSel();
+        CAcUiDialog::OnOK();
+    }
+
+private:
+    std::vector<double> m_elevations;
+    CListBox m_list;
+};
+
+// (duct-elevationListDialog (e1 e2 ...) title default 1): the position, counted from 0, of
+// the elevation the user picks; the default when the dialog is cancelled or nothing is picked.
+int ductElevationListDialog() {
+    resbuf* args = acedGetArgs();
+    std::vector<double> elevations;
+    const resbuf* at = args;
+    if (at && at->restype == RTLB) {
+        for (at = at->rbnext; at && at->restype != RTLE; at = at->rbnext) {
+            double value = 0.0;
+            if (numberArgument(at, 0, value)) {
+                elevations.push_back(value);
+            }
+        }
+        at = at ? at->rbnext : nullptr;
+    }
+    std::wstring title = L"Select Elevation";
+    stringArgument(at, 0, title);
+    double defaultIndex = -1.0;
+    numberArgument(at, 1, defaultIndex);
+    acutRelRb(args);
+    static const bool registered = [] {
+        DialogTemplate dialog;
+        dialog.id = kElevationTemplate;
+        dialog.caption = L"Elevation";
+        dialog.size = CSize(220, 200);
+        dialog.controls = {
+            {kElevationList, L"IDC_ELEVATIONS", DialogControlKind::kListBox, L"",
+             CRect(10, 10, 210, 150), 0, L""},
+            {IDOK, L"IDOK", DialogControlKind::kDefPushButton, L"OK", CRect(40, 162, 120, 186), 0,
+             L""},
+            {IDCANCEL, L"IDCANCEL", DialogControlKind::kPushButton, L"Cancel",
+             CRect(130, 162, 210, 186), 0, L""},
+        };
+        registerDialogTemplate(dialog);
+        return true;
+    }();
+    (void)registered;
+    ElevationListDialog dialog(elevations, static_cast<int>(defaultIndex));
+    dialog.SetWindowText(title.c_str());
+    const INT_PTR ended = dialog.DoModal();
+    acedRetInt(ended == IDOK && dialog.chosen >= 0 ? dialog.chosen
+                                                   : static_cast<int>(defaultIndex));
+    return RSRSLT;
+}
+
 struct ProductFunction {
     const wchar_t* name;
     int (*handler)();
@@ -193,6 +378,9 @@ const ProductFunction kFunctions[] = {
     {L"room-hvac-tableIsEmpty", roomTableIsEmpty},
     {L"clocks-start", clocksStart},
     {L"clocks-end", clocksEnd},
+    {L"duct-storeEnds", ductStoreEnds},
+    {L"duct-getIxDiffL", ductGetIxDiffL},
+    {L"duct-elevationListDialog", ductElevationListDialog},
 };
 
 void onLoadDwg() {

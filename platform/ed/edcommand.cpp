@@ -98,7 +98,8 @@ int zoom(EdCommandInput& input) {
     if (!o.empty() && o[0] == L'_') {
         o.erase(0, 1); // the global name of the option, which is the one we know
     }
-    if (o == L"E" || o == L"EXTENTS" || o == L"A" || o == L"ALL") {
+    // "V" (the virtual screen) shows everything there is to draw, as extents do here.
+    if (o == L"E" || o == L"EXTENTS" || o == L"A" || o == L"ALL" || o == L"V" || o == L"VMAX") {
         AcDbExtents box = edselect::modelSpaceExtents(db);
         if (!box.isEmpty()) {
             zoomToBox(db, box.minPoint(), box.maxPoint());

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::wstring takeOutput() { return HostTranscript::instance().takeNew(); }
+std::wstring takeOutput() {
+    return HostTranscript::instance().takeNew();
+}
 
 struct StatusCase {
     int status;
@@ -48,8 +50,12 @@ int okBody() {
     bodyRan = true;
     return 0;
 }
-int mfcThrowingBody() { throw new CUserException(); }
-int otherThrowingBody() { throw std::runtime_error("boom"); }
+int mfcThrowingBody() {
+    throw new CUserException();
+}
+int otherThrowingBody() {
+    throw std::runtime_error("boom");
+}
 
 TEST(GuardedLispCall, ExceptionsNeverReachTheHost) {
     takeOutput();
@@ -113,9 +119,9 @@ TEST(LispFunctionTable, EveryNameIsAModuleFunctionWithItsCode) {
 TEST(LispFunctionTable, UnbuiltBodiesAnswerAClearError) {
     registerLispFunctions();
     takeOutput();
-    LispOutcome outcome = lispEvaluate(L"(qvDuct '(0.0 0.0 0.0) '(10.0 0.0 0.0))");
+    LispOutcome outcome = lispEvaluate(L"(qv_hvac-room-draw 1 \"LEADER\" 1.0 \"Office\")");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(takeOutput().find(L"\nqvDuct is not available yet."), std::wstring::npos);
+    EXPECT_NE(takeOutput().find(L"\nqv_hvac-room-draw is not available yet."), std::wstring::npos);
 }
 
 } // namespace
