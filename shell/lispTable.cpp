@@ -1,6 +1,7 @@
 #include "shell/lispTable.h"
 
 #include "ducts/ductCommands.h"
+#include "ducts/fittingSolids.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -17,8 +18,8 @@ namespace {
 // touching the drawing or the project.
 int lispNotAvailable() {
     int code = acedGetFunCode();
-    const wchar_t* name = (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name
-                                                                        : L"This function";
+    const wchar_t* name =
+        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
     acutPrintf(L"\n%s is not available yet.", name);
     return RSERR;
 }
@@ -27,22 +28,26 @@ int lispNotAvailable() {
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
 // answers nil silently, as it does without a current drawing.
-#define QV_LISP_HANDLER_APP(handler, body)                                                     \
-    int handler() {                                                                            \
-        hvacAppData* app = getAppData();                                                       \
-        return app ? guardedLispCall(body, app) : RSRSLT;                                      \
+#define QV_LISP_HANDLER_APP(handler, body)                                                         \
+    int handler() {                                                                                \
+        hvacAppData* app = getAppData();                                                           \
+        return app ? guardedLispCall(body, app) : RSRSLT;                                          \
     }
-#define QV_LISP_HANDLER(handler, body)                                                         \
-    int handler() { return guardedLispCall(body, nullptr); }
-#define QV_LISP_UNAVAILABLE(handler)                                                           \
-    int handler() { return lispNotAvailable(); }
+#define QV_LISP_HANDLER(handler, body)                                                             \
+    int handler() {                                                                                \
+        return guardedLispCall(body, nullptr);                                                     \
+    }
+#define QV_LISP_UNAVAILABLE(handler)                                                               \
+    int handler() {                                                                                \
+        return lispNotAvailable();                                                                 \
+    }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
 QV_LISP_HANDLER(lisp_qv_hvac_solidSlice, lispSolidSlice)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleFitting, lispDrawTripleFitting)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleCenter, lispDrawTripleCenter)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleDiffuser, lispDrawTripleDiffuser)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_ExplodeSolid, lispExplodeSolid)
 QV_LISP_UNAVAILABLE(lisp_qv_hvac_getPlinePoints)
 QV_LISP_HANDLER(lisp_qv_hvac_setDuctInfo, lispSetDuctInfo)
@@ -156,7 +161,9 @@ const LispFunctionEntry hvacLispTable[kHvacLispFunctionCount + 1] = {
     {nullptr, nullptr},
 };
 
-void registerLispFunctions() { defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0); }
+void registerLispFunctions() {
+    defineLispFunctions(hvacLispTable, kHvacLispFunctionCount, 0);
+}
 
 void defineLispFunctions(const LispFunctionEntry* table, int count, int firstCode) {
     for (int i = 0; i < count; ++i) {

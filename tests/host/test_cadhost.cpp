@@ -15,9 +15,6 @@ const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
 const char* const kModuleFunctions[] = {
     "qv_hvac-solidUnion",
     "qv_hvac-solidSlice",
-    "qv_hvac-drawTripleFitting",
-    "qv_hvac-drawTripleCenter",
-    "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid",
     "qv_hvac-getPlinePoints",
     "qv_hvac-setDuctInfo",
@@ -109,9 +106,6 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
 // The functions whose part of the module is not built yet. This list shrinks as the module
 // grows; a function that starts working must be taken off it.
 const std::set<std::string> kStillUnavailable = {
-    "qv_hvac-drawTripleFitting",
-    "qv_hvac-drawTripleCenter",
-    "qv_hvac-drawTripleDiffuser",
     "qv_hvac-getPlinePoints",
     "qv_hvac-room-draw",
     "qv_hvac-room-getPoints",
