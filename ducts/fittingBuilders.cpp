@@ -306,6 +306,8 @@ bool buildBranchSolid(long ixDuct, bool bConvert, int componentArg, AcDbObjectId
                               componentArg)) {
         return false;
     }
+    // Each branch body is cut at the main body's end planes and fused with it, so the fitting
+    // is one body.
     for (int k = 1; k <= branches; ++k) {
         if (Dk[k] == D) {
             Dk[k] -= kBranchDepthInset;
@@ -314,13 +316,17 @@ bool buildBranchSolid(long ixDuct, bool bConvert, int componentArg, AcDbObjectId
         const AcGePoint3d q = sk + G[k][0] * G[k][0].dotProduct(ce - sk);
         B[k] = q + G[k][0] * (g[k] + kBranchMargin);
         const bool code = next[k].shapeCode();
-        if (!solid->addTransition(q, code, Wk[k] - kBranchWidthInset, Dk[k], B[k], code,
-                                  Wk[k] - kBranchWidthInset, Dk[k], G[k], G[k], componentArg)) {
+        qv_hvacSolid body;
+        if (!body.addTransition(q, code, Wk[k] - kBranchWidthInset, Dk[k], B[k], code,
+                                Wk[k] - kBranchWidthInset, Dk[k], G[k], G[k], componentArg)) {
+            return false;
+        }
+        body.sliceLast(pIn, pIn + F[1], pIn + F[2], pOut);
+        body.sliceLast(pOut, pOut + F[1], pOut + F[2], pIn);
+        if (!solid->doUnion(&body)) {
             return false;
         }
     }
-    solid->sliceLast(pIn, pIn + F[1], pIn + F[2], pOut);
-    solid->sliceLast(pOut, pOut + F[1], pOut + F[2], pIn);
     if (sectionsDiffer(in.rec, run.rec)) {
         const double length = transitionLength(W, D, in.rect(), run.rec.getWidth(),
                                                run.rec.getDepth(), run.rect(), kTaperAngle);

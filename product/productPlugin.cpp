@@ -253,6 +253,209 @@ int ductStoreEnds() {
     return RSRSLT;
 }
 
+// A table or column name as the project's tables spell them: letters, digits and
+// underscores only, so no text from LISP can change what a statement does.
+bool isPlainName(const std::wstring& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (wchar_t c : name) {
+        if (!std::iswalnum(c) && c != L'_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A LISP value as an SQL literal (numbers, texts with their quotes doubled, T and nil as
+// yes/no); false for any other kind.
+bool sqlLiteral(const resbuf* value, std::wstring& literal) {
+    if (!value) {
+        return false;
+    }
+    switch (value->restype) {
+    case RTREAL:
+        literal = qvfmt::format(L"%.17g", value->resval.rreal);
+        return true;
+    case RTSHORT:
+        literal = std::to_wstring(value->resval.rint);
+        return true;
+    case RTLONG:
+        literal = std::to_wstring(value->resval.rlong);
+        return true;
+    case RTT:
+        literal = L"True";
+        return true;
+    case RTNIL:
+        literal = L"False";
+        return true;
+    case RTSTR: {
+        literal = L"'";
+        for (const wchar_t* c = value->resval.rstring; *c; ++c) {
+            literal += *c;
+            if (*c == L'\'') {
+                literal += L'\'';
+            }
+        }
+        literal += L"'";
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads an association list (("COLUMN" . value) ...) starting at its opening bracket into
+// names and literals; false when it is anything else.
+bool readColumnValues(const resbuf*& cursor,
+                      std::vector<std::pair<std::wstring, std::wstring>>& out) {
+    if (!cursor || cursor->restype != RTLB) {
+        return false;
+    }
+    for (cursor = cursor->rbnext; cursor && cursor->restype == RTLB; cursor = cursor->rbnext) {
+        const resbuf* key = cursor->rbnext;
+        const resbuf* value = key ? key->rbnext : nullptr;
+        const resbuf* close = value ? value->rbnext : nullptr;
+        std::wstring literal;
+        if (!key || key->restype != RTSTR || !isPlainName(key->resval.rstring) ||
+            !sqlLiteral(value, literal) || !close ||
+            (close->restype != RTDOTE && close->restype != RTLE)) {
+            return false;
+        }
+        out.emplace_back(key->resval.rstring, literal);
+        cursor = close;
+    }
+    if (!cursor || cursor->restype != RTLE) {
+        return false;
+    }
+    cursor = cursor->rbnext;
+    return true;
+}
+
+// The key column of a table: "tblDiffS" keys on "ixDiffS".
+std::wstring keyColumnOf(const std::wstring& table) {
+    return L"ix" + table.substr(3);
+}
+
+// (project-addRow "table" (("COLUMN" . value) ...)): adds a row as the product's own forms
+// do (diffuser schedules and diffusers, options) and answers its new key, or nil.
+int projectAddRow() {
+    resbuf* args = acedGetArgs();
+    const resbuf* cursor = args ? args->rbnext : nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> columns;
+    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
+                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
+                          readColumnValues(cursor, columns) && !columns.empty();
+    const std::wstring table = readable ? args->resval.rstring : L"";
+    acutRelRb(args);
+    acedRetNil();
+    if (!readable) {
+        return RSRSLT;
+    }
+    std::wstring names, values;
+    for (const auto& [name, literal] : columns) {
+        names += (names.empty() ? L"" : L", ") + name;
+        values += (values.empty() ? L"" : L", ") + literal;
+    }
+    const std::wstring path = currentProjectDatabase();
+    if (path.empty()) {
+        return RSRSLT;
+    }
+    CDaoDatabase database;
+    try {
+        database.Open(path.c_str(), FALSE, FALSE);
+        database.Execute(
+            (L"INSERT INTO " + table + L" (" + names + L") VALUES (" + values + L")").c_str());
+        CDaoRecordset added(&database);
+        added.Open(dbOpenDynaset,
+                   (L"SELECT MAX(" + keyColumnOf(table) + L") FROM " + table).c_str());
+        if (!added.IsEOF()) {
+            COleVariant key = added.GetFieldValue(0);
+            key.ChangeType(VT_I4);
+            acedRetInt(key.lVal);
+        }
+        added.Close();
+        database.Close();
+    } catch (CDaoException* e) {
+        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    }
+    return RSRSLT;
+}
+
+// (project-setColumns "table" key (("COLUMN" . value) ...)): changes the row as the product's
+// property forms do; T, or nil when nothing could be written.
+int projectSetColumns() {
+    resbuf* args = acedGetArgs();
+    double key = 0.0;
+    const resbuf* cursor = args && args->rbnext ? args->rbnext->rbnext : nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> columns;
+    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
+                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
+                          numberArgument(args, 1, key) && readColumnValues(cursor, columns) &&
+                          !columns.empty();
+    const std::wstring table = readable ? args->resval.rstring : L"";
+    acutRelRb(args);
+    if (!readable) {
+        acedRetNil();
+        return RSRSLT;
+    }
+    std::wstring assignments;
+    for (const auto& [name, literal] : columns) {
+        assignments += (assignments.empty() ? L"" : L", ") + name + L" = " + literal;
+    }
+    const std::wstring sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " +
+                             keyColumnOf(table) + L" = " + std::to_wstring(static_cast<long>(key));
+    if (executeOnProject(sql)) {
+        acedRetT();
+    } else {
+        acedRetNil();
+    }
+    return RSRSLT;
+}
+
+// (project-getColumn "table" key "COLUMN"): the column's value in that row (a number or a
+// text), or nil.
+int projectGetColumn() {
+    resbuf* args = acedGetArgs();
+    double key = 0.0;
+    const resbuf* column = args && args->rbnext ? args->rbnext->rbnext : nullptr;
+    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
+                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
+                          numberArgument(args, 1, key) && column && column->restype == RTSTR &&
+                          isPlainName(column->resval.rstring);
+    const std::wstring table = readable ? args->resval.rstring : L"";
+    const std::wstring name = readable ? column->resval.rstring : L"";
+    acutRelRb(args);
+    acedRetNil();
+    const std::wstring path = currentProjectDatabase();
+    if (!readable || path.empty()) {
+        return RSRSLT;
+    }
+    CDaoDatabase database;
+    try {
+        database.Open(path.c_str(), FALSE, TRUE);
+        CDaoRecordset row(&database);
+        row.Open(dbOpenDynaset,
+                 (L"SELECT " + name + L" FROM " + table + L" WHERE " + keyColumnOf(table) + L" = " +
+                  std::to_wstring(static_cast<long>(key)))
+                     .c_str());
+        if (!row.IsEOF()) {
+            COleVariant value = row.GetFieldValue(0);
+            if (value.vt == VT_BSTR) {
+                acedRetStr(value.bstrVal);
+            } else if (value.vt != VT_NULL && value.vt != VT_EMPTY) {
+                value.ChangeType(VT_R8);
+                acedRetReal(value.dblVal);
+            }
+        }
+        row.Close();
+        database.Close();
+    } catch (CDaoException* e) {
+        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    }
+    return RSRSLT;
+}
+
 // (duct-getIxDiffL ixDuct): the diffuser row that the duct feeds, or nil.
 int ductGetIxDiffL() {
     resbuf* args = acedGetArgs();
@@ -381,6 +584,9 @@ const ProductFunction kFunctions[] = {
     {L"duct-storeEnds", ductStoreEnds},
     {L"duct-getIxDiffL", ductGetIxDiffL},
     {L"duct-elevationListDialog", ductElevationListDialog},
+    {L"project-addRow", projectAddRow},
+    {L"project-setColumns", projectSetColumns},
+    {L"project-getColumn", projectGetColumn},
 };
 
 void onLoadDwg() {
