@@ -12,8 +12,11 @@
 ;       --step /tmp/net/model.step --svg-iso examples/ductwork-3d.svg
 
 ; A duct between two points with its row's columns as the product's property forms set them.
-(defun net-duct (p q columns / key)
+(defun net-duct (p q columns / key data)
   (setq key (qvDuct p q))
+  ; qvDuct draws at the working elevation; a riser's entity gets its real ends.
+  (setq data (entget (duct-entity key)))
+  (entmod (subst (cons 11 q) (assoc 11 data) (subst (cons 10 p) (assoc 10 data) data)))
   (project-setColumns "tblDuct" key
     (append (list (cons "X1" (car p)) (cons "Y1" (cadr p)) (cons "Z1" (caddr p))
                   (cons "X2" (car q)) (cons "Y2" (cadr q)) (cons "Z2" (caddr q)))
