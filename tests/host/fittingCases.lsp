@@ -73,3 +73,21 @@
   (setq result (qv_hvac-drawTripleFitting main 0 nil name))
   (case-report label result main (if (= kind "offset") (cdr others) others))
   (princ))
+
+; A diffuser row as the product's diffuser command leaves it: its block kind (iBlockType 0
+; square, 1 round, 2 sidewall, 3 slot), its schedule sizes and its place; ixDuct nil for one
+; that no duct feeds.
+(defun case-diffuser (ixDuct point rotation blockType width len neck neck2 contype tilt)
+  (project-addRow "tblDiffL"
+    (append
+      (list (cons "ixDiffS"
+                  (project-addRow "tblDiffS"
+                    (list (cons "ixDwgDiff"
+                                (project-addRow "tblDwgDiff"
+                                  (list '("sDescription" . "diffuser") (cons "iBlockType" blockType))))
+                          (cons "WIDTH" (float width)) (cons "LENGTH" (float len))
+                          (cons "NECK" (float neck)) (cons "NECK2" (float neck2))
+                          (cons "CONTYPE" contype))))
+            (cons "X" (car point)) (cons "Y" (cadr point)) (cons "Z" (caddr point))
+            (cons "ROTATION" (float rotation)) (cons "CONTYPE" contype) (cons "TILT" (float tilt)))
+      (if ixDuct (list (cons "ixDuct" ixDuct))))))

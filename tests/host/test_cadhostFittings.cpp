@@ -325,3 +325,90 @@ TEST(CadhostFittings, ExampleNetworkBuildsItsWholeModel) {
     EXPECT_EQ(step.valid, 16);
     EXPECT_TRUE(std::filesystem::exists(dir / "model.svg"));
 }
+
+TEST(CadhostFittings, DiffusersAndFlexRuns) {
+    struct RunCase {
+        const char* label;
+        std::vector<std::string> lisp;
+        const char* printed; // what the run prints after "\nresult: "
+        int solids;
+        double minVolume, maxVolume;
+    };
+    constexpr double kPi = 3.14159265358979;
+    const RunCase cases[] = {
+        // A diffuser that no duct feeds stands at its insertion point by itself.
+        {"alone",
+         {R"((setq d (case-diffuser nil (list 50.0 50.0 96.0) 0.5 0 24 24 8 0 "S" 0)))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleDiffuser d 0 T)))))"},
+         "diffuser ",
+         1,
+         24.0 * 24.0 * 0.1,
+         1e6},
+        // At the end of a round duct of 10 through its fitting; the neck takes the duct's size.
+        {"dconn",
+         {R"((setq a (case-duct (list 0.0 0.0 108.0) (list 80.0 0.0 108.0)
+                (case-section (list "rd" 10 10 (cons "FITTING" "DCONN"))))))",
+          R"((case-diffuser a (list 80.0 0.0 96.0) 0.0 0 24 24 0 0 "S" 0))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleFitting a 0 nil))
+                            (case-pieces (qv_hvac-drawTripleCenter a 0 nil)))))"},
+         "Solid - - duct - ",
+         2,
+         80.0 * 0.0,
+         1e6},
+        // A sidewall diffuser at a rectangular duct's end.
+        {"sidewall",
+         {R"((setq a (case-duct (list 0.0 0.0 108.0) (list 80.0 0.0 108.0)
+                (case-section (list "rc" 12 8 (cons "VERTICALOFFSET" "b"))))))",
+          R"((setq d (case-diffuser a (list 80.0 0.0 108.0) 0.0 2 20 10 0 0 "S" 0)))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleDiffuser d 0 nil))
+                            (case-pieces (qv_hvac-drawTripleCenter a 0 nil)))))"},
+         "diffuser duct - ",
+         2,
+         80.0 * 12.0 * 8.0,
+         1e6},
+        // A flex run of 10 fed by a 12 x 8 duct starts after a 6.0 transition (the change of
+        // shape): the tube is 54 long, the transition between the two sections' areas.
+        {"flex-fed",
+         {R"((setq a (case-duct (list 0.0 0.0 108.0) (list 100.0 0.0 108.0)
+                (case-section (list "rc" 12 8)))
+                  f (case-duct (list 100.0 0.0 108.0) (list 160.0 0.0 108.0)
+                (case-section (list "rd" 10 10 (cons "MATERIAL" "FX"))))))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleFitting a 0 nil))
+                            (case-pieces (qv_hvac-drawTripleCenter f 0 nil)))))"},
+         "- - - duct transition ",
+         2,
+         kPi * 25.0 * 54.0 + kPi * 25.0 * 6.0,
+         kPi * 25.0 * 54.0 + 96.0 * 6.0},
+        // A run of two flex ducts is one tube, drawn with the run's last duct; it ends in a
+        // diffuser on top.
+        {"flex-run",
+         {R"((setq f1 (case-duct (list 0.0 0.0 108.0) (list 60.0 0.0 108.0)
+                (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))
+                  f2 (case-duct (list 60.0 0.0 108.0) (list 60.0 60.0 108.0)
+                (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))))",
+          R"((setq d (case-diffuser f2 (list 60.0 60.0 96.0) 0.0 1 12 12 8 0 "T" 0)))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleCenter f1 0 nil))
+                            (case-pieces (qv_hvac-drawTripleDiffuser d 0 nil))
+                            (case-pieces (qv_hvac-drawTripleCenter f2 0 nil)))))"},
+         "- - diffuser duct - ",
+         2,
+         kPi * 16.0 * 100.0,
+         1e6},
+    };
+    for (const RunCase& c : cases) {
+        auto dir = projectFolder(std::string("diffuser-") + c.label);
+        std::vector<std::string> args = {(dir / "plan.dwg").string(), "-l", kCases};
+        for (const std::string& expression : c.lisp) {
+            args.insert(args.end(), {"-e", expression});
+        }
+        args.insert(args.end(), {"--step", (dir / "run.step").string()});
+        CadhostRun run = runCadhost(args);
+        EXPECT_EQ(run.exitCode, 0) << c.label << run.output;
+        EXPECT_EQ(caseLine(run.output, "result"), std::string("result: ") + c.printed) << c.label;
+        StepSolids step = readStep(dir / "run.step");
+        EXPECT_EQ(step.solids, c.solids) << c.label;
+        EXPECT_EQ(step.valid, c.solids) << c.label;
+        EXPECT_GE(step.volume, c.minVolume) << c.label;
+        EXPECT_LE(step.volume, c.maxVolume) << c.label;
+    }
+}
