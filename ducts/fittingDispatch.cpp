@@ -26,6 +26,25 @@ bool readTripleArguments(resbuf*& cursor, long& key, long& componentArg, bool& b
            lispReadBool(cursor, bConvert);
 }
 
+// The same for a function that takes nothing more; releases the arguments.
+bool readOnlyTripleArguments(long& key, long& componentArg, bool& bConvert) {
+    resbuf* args = acedGetArgs();
+    resbuf* cursor = args;
+    const bool read = readTripleArguments(cursor, key, componentArg, bConvert);
+    acutRelRb(args);
+    return read;
+}
+
+// Sets the LISP result to the list of (key . entity) pairs, nil where a solid was not made.
+void returnPieces(std::initializer_list<std::pair<const wchar_t*, AcDbObjectId>> pieces) {
+    resbuf *head = nullptr, *tail = nullptr;
+    lispListBegin(head, tail);
+    for (const auto& [key, id] : pieces) {
+        lispListAddPairObjectId(key, id, tail);
+    }
+    lispListReturn(head, tail);
+}
+
 } // namespace
 
 bool clearFittingLengths(long ixDuct) {
@@ -134,12 +153,8 @@ int lispDrawTripleFitting() {
     bool pairOfPants = false;
     if (buildEndFittingSolid(ixDuct, bConvert, static_cast<int>(componentArg), solid, transition1,
                              transition2, name, pairOfPants)) {
-        resbuf *head = nullptr, *tail = nullptr;
-        lispListBegin(head, tail);
-        lispListAddPairObjectId(L"Solid", solid, tail);
-        lispListAddPairObjectId(L"Transition1", transition1, tail);
-        lispListAddPairObjectId(L"Transition2", transition2, tail);
-        lispListReturn(head, tail);
+        returnPieces(
+            {{L"Solid", solid}, {L"Transition1", transition1}, {L"Transition2", transition2}});
     } else if (pairOfPants) {
         acedRetStr(L"PAIR OF PANTS");
     }
@@ -147,45 +162,30 @@ int lispDrawTripleFitting() {
 }
 
 int lispDrawTripleCenter() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
     long ixDuct = 0, componentArg = 0;
     bool bConvert = false;
-    const bool read = readTripleArguments(cursor, ixDuct, componentArg, bConvert);
-    acutRelRb(args);
-    if (!read) {
+    if (!readOnlyTripleArguments(ixDuct, componentArg, bConvert)) {
         return kLispWrongType;
     }
     acedRetNil();
     AcDbObjectId body, transition;
     if (buildDuctBodySolid(ixDuct, bConvert, static_cast<int>(componentArg), body, transition)) {
-        resbuf *head = nullptr, *tail = nullptr;
-        lispListBegin(head, tail);
-        lispListAddPairObjectId(L"duct", body, tail);
-        lispListAddPairObjectId(L"transition", transition, tail);
-        lispListReturn(head, tail);
+        returnPieces({{L"duct", body}, {L"transition", transition}});
     }
     return kLispOk;
 }
 
 int lispDrawTripleDiffuser() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
     long ixDiffL = 0, componentArg = 0;
     bool bConvert = false;
-    const bool read = readTripleArguments(cursor, ixDiffL, componentArg, bConvert);
-    acutRelRb(args);
-    if (!read) {
+    if (!readOnlyTripleArguments(ixDiffL, componentArg, bConvert)) {
         return kLispWrongType;
     }
     acedRetNil();
     AcDbObjectId diffuser;
     if (ixDiffL != 0 &&
         buildDiffuserSolid(0, ixDiffL, bConvert, static_cast<int>(componentArg), diffuser)) {
-        resbuf *head = nullptr, *tail = nullptr;
-        lispListBegin(head, tail);
-        lispListAddPairObjectId(L"diffuser", diffuser, tail);
-        lispListReturn(head, tail);
+        returnPieces({{L"diffuser", diffuser}});
     }
     return kLispOk;
 }

@@ -337,16 +337,54 @@ std::wstring keyColumnOf(const std::wstring& table) {
     return L"ix" + table.substr(3);
 }
 
+// The table named by the argument, when it is one of the project's ("tbl..." and a plain name).
+bool tableArgument(const resbuf* arg, std::wstring& table) {
+    if (!arg || arg->restype != RTSTR || !isPlainName(arg->resval.rstring) ||
+        !std::wstring(arg->resval.rstring).starts_with(L"tbl")) {
+        return false;
+    }
+    table = arg->resval.rstring;
+    return true;
+}
+
+// Runs the statement (when given), then the query, on the current project and hands back the
+// query's first value; false (printing why) when that cannot be done or the query is empty.
+bool firstValueOnProject(const std::wstring& statement, const std::wstring& query,
+                         COleVariant& value) {
+    const std::wstring path = currentProjectDatabase();
+    if (path.empty()) {
+        return false;
+    }
+    CDaoDatabase database;
+    bool found = false;
+    try {
+        database.Open(path.c_str(), FALSE, statement.empty());
+        if (!statement.empty()) {
+            database.Execute(statement.c_str());
+        }
+        CDaoRecordset rows(&database);
+        rows.Open(dbOpenDynaset, query.c_str());
+        if (!rows.IsEOF()) {
+            value = rows.GetFieldValue(0);
+            found = true;
+        }
+        rows.Close();
+        database.Close();
+    } catch (CDaoException* e) {
+        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    }
+    return found;
+}
+
 // (project-addRow "table" (("COLUMN" . value) ...)): adds a row as the product's own forms
 // do (diffuser schedules and diffusers, options) and answers its new key, or nil.
 int projectAddRow() {
     resbuf* args = acedGetArgs();
     const resbuf* cursor = args ? args->rbnext : nullptr;
     std::vector<std::pair<std::wstring, std::wstring>> columns;
-    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
-                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
-                          readColumnValues(cursor, columns) && !columns.empty();
-    const std::wstring table = readable ? args->resval.rstring : L"";
+    std::wstring table;
+    const bool readable =
+        tableArgument(args, table) && readColumnValues(cursor, columns) && !columns.empty();
     acutRelRb(args);
     acedRetNil();
     if (!readable) {
@@ -357,27 +395,11 @@ int projectAddRow() {
         names += (names.empty() ? L"" : L", ") + name;
         values += (values.empty() ? L"" : L", ") + literal;
     }
-    const std::wstring path = currentProjectDatabase();
-    if (path.empty()) {
-        return RSRSLT;
-    }
-    CDaoDatabase database;
-    try {
-        database.Open(path.c_str(), FALSE, FALSE);
-        database.Execute(
-            (L"INSERT INTO " + table + L" (" + names + L") VALUES (" + values + L")").c_str());
-        CDaoRecordset added(&database);
-        added.Open(dbOpenDynaset,
-                   (L"SELECT MAX(" + keyColumnOf(table) + L") FROM " + table).c_str());
-        if (!added.IsEOF()) {
-            COleVariant key = added.GetFieldValue(0);
-            key.ChangeType(VT_I4);
-            acedRetInt(key.lVal);
-        }
-        added.Close();
-        database.Close();
-    } catch (CDaoException* e) {
-        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    COleVariant key;
+    if (firstValueOnProject(L"INSERT INTO " + table + L" (" + names + L") VALUES (" + values + L")",
+                            L"SELECT MAX(" + keyColumnOf(table) + L") FROM " + table, key)) {
+        key.ChangeType(VT_I4);
+        acedRetInt(key.lVal);
     }
     return RSRSLT;
 }
@@ -389,11 +411,9 @@ int projectSetColumns() {
     double key = 0.0;
     const resbuf* cursor = args && args->rbnext ? args->rbnext->rbnext : nullptr;
     std::vector<std::pair<std::wstring, std::wstring>> columns;
-    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
-                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
-                          numberArgument(args, 1, key) && readColumnValues(cursor, columns) &&
-                          !columns.empty();
-    const std::wstring table = readable ? args->resval.rstring : L"";
+    std::wstring table;
+    const bool readable = tableArgument(args, table) && numberArgument(args, 1, key) &&
+                          readColumnValues(cursor, columns) && !columns.empty();
     acutRelRb(args);
     if (!readable) {
         acedRetNil();
@@ -419,39 +439,25 @@ int projectGetColumn() {
     resbuf* args = acedGetArgs();
     double key = 0.0;
     const resbuf* column = args && args->rbnext ? args->rbnext->rbnext : nullptr;
-    const bool readable = args && args->restype == RTSTR && isPlainName(args->resval.rstring) &&
-                          std::wstring(args->resval.rstring).starts_with(L"tbl") &&
-                          numberArgument(args, 1, key) && column && column->restype == RTSTR &&
-                          isPlainName(column->resval.rstring);
-    const std::wstring table = readable ? args->resval.rstring : L"";
+    std::wstring table;
+    const bool readable = tableArgument(args, table) && numberArgument(args, 1, key) && column &&
+                          column->restype == RTSTR && isPlainName(column->resval.rstring);
     const std::wstring name = readable ? column->resval.rstring : L"";
     acutRelRb(args);
     acedRetNil();
-    const std::wstring path = currentProjectDatabase();
-    if (!readable || path.empty()) {
+    COleVariant value;
+    if (!readable || !firstValueOnProject(L"",
+                                          L"SELECT " + name + L" FROM " + table + L" WHERE " +
+                                              keyColumnOf(table) + L" = " +
+                                              std::to_wstring(static_cast<long>(key)),
+                                          value)) {
         return RSRSLT;
     }
-    CDaoDatabase database;
-    try {
-        database.Open(path.c_str(), FALSE, TRUE);
-        CDaoRecordset row(&database);
-        row.Open(dbOpenDynaset,
-                 (L"SELECT " + name + L" FROM " + table + L" WHERE " + keyColumnOf(table) + L" = " +
-                  std::to_wstring(static_cast<long>(key)))
-                     .c_str());
-        if (!row.IsEOF()) {
-            COleVariant value = row.GetFieldValue(0);
-            if (value.vt == VT_BSTR) {
-                acedRetStr(value.bstrVal);
-            } else if (value.vt != VT_NULL && value.vt != VT_EMPTY) {
-                value.ChangeType(VT_R8);
-                acedRetReal(value.dblVal);
-            }
-        }
-        row.Close();
-        database.Close();
-    } catch (CDaoException* e) {
-        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    if (value.vt == VT_BSTR) {
+        acedRetStr(value.bstrVal);
+    } else if (value.vt != VT_NULL && value.vt != VT_EMPTY) {
+        value.ChangeType(VT_R8);
+        acedRetReal(value.dblVal);
     }
     return RSRSLT;
 }
