@@ -11,6 +11,7 @@
 #include "ducts/solidGeometry.h"
 #include "shell/hvacApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -118,8 +119,9 @@ bool buildFlexSolid(long ixDuct, bool bConvert, int componentArg, AcDbObjectId& 
     }
     const std::vector<long> run = flexRun(ixDuct);
     long before = 0;
-    if (!findPrevDuct(run.front(), before) || before == ixDuct) {
-        before = 0;
+    if (!findPrevDuct(run.front(), before) ||
+        std::find(run.begin(), run.end(), before) != run.end()) {
+        before = 0; // a loop of flex ducts has no duct before it
     }
     FittingPieces pieces;
     const double flexWidth = duct.rec.getWidth();

@@ -394,6 +394,23 @@ TEST(CadhostFittings, DiffusersAndFlexRuns) {
          2,
          kPi * 16.0 * 100.0,
          1e6},
+        // A loop of flex ducts never ends, so no duct of it is the last: no tube, and the
+        // walk back over it ends.
+        {"flex-loop",
+         {R"((setq f1 (case-duct (list 0.0 0.0 108.0) (list 60.0 0.0 108.0)
+                (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))
+                  f2 (case-duct (list 60.0 0.0 108.0) (list 60.0 60.0 108.0)
+                (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))
+                  f3 (case-duct (list 60.0 60.0 108.0) (list 0.0 0.0 108.0)
+                (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))))",
+          R"((princ (strcat "\nresult: " (case-pieces (qv_hvac-drawTripleCenter f1 0 nil))
+                            (case-pieces (qv_hvac-drawTripleFitting f3 0 nil))
+                            (itoa (if (setq all (ssget "X" '((0 . "QV_HVACSOLID"))))
+                                    (sslength all) 0)))))"},
+         "- - - - - 0",
+         0,
+         0.0,
+         0.0},
     };
     for (const RunCase& c : cases) {
         auto dir = projectFolder(std::string("diffuser-") + c.label);
@@ -401,10 +418,15 @@ TEST(CadhostFittings, DiffusersAndFlexRuns) {
         for (const std::string& expression : c.lisp) {
             args.insert(args.end(), {"-e", expression});
         }
-        args.insert(args.end(), {"--step", (dir / "run.step").string()});
+        if (c.solids > 0) {
+            args.insert(args.end(), {"--step", (dir / "run.step").string()});
+        }
         CadhostRun run = runCadhost(args);
         EXPECT_EQ(run.exitCode, 0) << c.label << run.output;
         EXPECT_EQ(caseLine(run.output, "result"), std::string("result: ") + c.printed) << c.label;
+        if (c.solids == 0) {
+            continue; // the run counted them itself
+        }
         StepSolids step = readStep(dir / "run.step");
         EXPECT_EQ(step.solids, c.solids) << c.label;
         EXPECT_EQ(step.valid, c.solids) << c.label;
