@@ -90,8 +90,9 @@ bool buildDuctBodySolid(long ixDuct, bool bConvert, int componentArg, AcDbObject
             duct.TAILLENGTH3D = 0.0;
         }
         const CString fitting = CString(duct.FITTING).TrimRight();
-        if ((!getNextDucts(ixDuct, next1, next2, next3, true) && fitting != L"DCONN") ||
-            fitting == L"NONE") {
+        // A duct with no duct after it has no fitting at its end, unless a diffuser's.
+        const bool hasNext = getNextDucts(ixDuct, next1, next2, next3, true) && next1 != 0;
+        if ((!hasNext && fitting != L"DCONN") || fitting == L"NONE") {
             duct.HEADLENGTH3D = 0.0;
         }
         return buildStraightSolid(bConvert, componentArg, body, duct, frame);

@@ -156,6 +156,11 @@ const FittingCase kFittingCases[] = {
      "nil| 0.0000 | head 0.0000"},
     {"wye-single-next", R"(nil "turn" "WYE" (list "rc" 20 10) (list (list "rc" 8 10)))",
      "nil| 0.0000 | head 0.0000"},
+    // A single-line duct has no 3D fitting and clears what the ducts after it had recorded.
+    {"single-line",
+     R"(nil "next" "TRANSITION" (list "rc" 12 12 (cons "DOUBLE_LINE" "n"))
+          (list (list "rc" 8 12 (cons "TAILLENGTH3D" 5.0))))",
+     "nil| 0.0000 | head 0.0000"},
     {"transition-negative-fit1",
      R"(nil "next" "TRANSITION" (list "rc" 12 12 (cons "FIT1" "-4")) (list (list "rc" 8 12)))",
      "nil| 0.0000 | head 0.0000"},
@@ -217,10 +222,12 @@ TEST(CadhostFittings, VolumesMatchTheirAnalyticValues) {
                        (case-section (list "rd" 8 8 (cons "MATERIAL" "FX"))))))",
           R"((princ (strcat "\nflex: " (case-pieces (qv_hvac-drawTripleCenter f 0 nil)))))"},
          kPi * 4.0 * 4.0 * 60.0},
-        // A straight duct between no fittings: its whole box.
+        // A straight duct between no fittings: its whole box, whatever lengths its row still
+        // holds from fittings that are gone.
         {"straight",
          {R"((setq s (case-duct (list 0.0 0.0 108.0) (list 50.0 0.0 108.0)
-                       (case-section (list "rc" 12 8)))))",
+                       (case-section (list "rc" 12 8 (cons "HEADLENGTH3D" 10.0)
+                                                     (cons "TAILLENGTH3D" 10.0))))))",
           R"((princ (strcat "\nstraight: " (case-pieces (qv_hvac-drawTripleCenter s 0 nil)))))"},
          50.0 * 12.0 * 8.0},
     };
