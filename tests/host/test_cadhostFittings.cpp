@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -330,7 +332,14 @@ TEST(CadhostFittings, ExampleNetworkBuildsItsWholeModel) {
     StepSolids step = readStep(dir / "model.step");
     EXPECT_EQ(step.solids, 16);
     EXPECT_EQ(step.valid, 16);
-    EXPECT_TRUE(std::filesystem::exists(dir / "model.svg"));
+    // The isometric picture paints the solids' faces that look towards the viewer.
+    std::ifstream picture(dir / "model.svg");
+    const std::string svg((std::istreambuf_iterator<char>(picture)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find("data-view=\"isometric\""), std::string::npos);
+    const auto faces = svg.find("data-faces=\"");
+    ASSERT_NE(faces, std::string::npos);
+    EXPECT_GT(std::stoi(svg.substr(faces + 12)), 1000);
 }
 
 TEST(CadhostFittings, DiffusersAndFlexRuns) {
