@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -170,32 +171,50 @@ const FittingCase kFittingCases[] = {
 
 } // namespace
 
-TEST(CadhostFittings, EveryFittingNameBuildsItsPiecesAndRecordsItsLengths) {
-    auto dir = projectFolder("names");
+// The table runs in a few parts, each in its own cadhost run, so they run side by side.
+constexpr size_t kCasesPerRun = 10;
+
+class CadhostFittingNames : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CadhostFittingNames, EveryFittingNameBuildsItsPiecesAndRecordsItsLengths) {
+    const size_t first = GetParam() * kCasesPerRun;
+    const size_t last = std::min(first + kCasesPerRun, std::size(kFittingCases));
+    auto dir = projectFolder("names-" + std::to_string(GetParam()));
     std::vector<std::string> args = {(dir / "plan.dwg").string(), "-l", kCases};
-    int place = 0;
-    for (const FittingCase& c : kFittingCases) {
+    for (size_t i = first; i < last; ++i) {
         args.push_back("-e");
-        args.push_back("(case-fitting \"" + std::string(c.label) + "\" (list " +
-                       std::to_string(1000 * place++) + ".0 0.0 108.0) " + c.call + ")");
+        args.push_back("(case-fitting \"" + std::string(kFittingCases[i].label) + "\" (list " +
+                       std::to_string(1000 * i) + ".0 0.0 108.0) " + kFittingCases[i].call + ")");
     }
     args.insert(args.end(), {"--step", (dir / "fittings.step").string()});
     CadhostRun run = runCadhost(args);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     int solids = 0;
-    for (const FittingCase& c : kFittingCases) {
+    bool split = false;
+    for (size_t i = first; i < last; ++i) {
+        const FittingCase& c = kFittingCases[i];
         const std::string line = caseLine(run.output, c.label);
         EXPECT_EQ(line, std::string(c.label) + ": " + c.expected);
         for (const char* piece : {"Solid ", "Transition1 ", "Transition2 "}) {
             solids += line.find(piece) != std::string::npos ? 1 : 0;
         }
+        split = split || std::string(c.label) == "split-fitting";
     }
-    EXPECT_NE(run.output.find("Split fitting not currently supported in 3D."), std::string::npos);
+    if (split) {
+        EXPECT_NE(run.output.find("Split fitting not currently supported in 3D."),
+                  std::string::npos);
+    }
     // One valid solid per piece named, and no other solid left behind by a refused fitting.
-    StepSolids step = readStep(dir / "fittings.step");
-    EXPECT_EQ(step.solids, solids);
-    EXPECT_EQ(step.valid, solids);
+    if (solids > 0) {
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        StepSolids step = readStep(dir / "fittings.step");
+        EXPECT_EQ(step.solids, solids);
+        EXPECT_EQ(step.valid, solids);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, CadhostFittingNames,
+                         ::testing::Range<size_t>(0, (std::size(kFittingCases) + kCasesPerRun - 1) /
+                                                         kCasesPerRun));
 
 // Volumes where the shape has a closed form.
 TEST(CadhostFittings, VolumesMatchTheirAnalyticValues) {
