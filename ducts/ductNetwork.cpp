@@ -358,12 +358,6 @@ double absDouble(double x) {
     return x >= 0.0 || std::isnan(x) ? x : -x;
 }
 
-bool isRectangularShape(const CString& shape) {
-    CString upper = shape;
-    upper.MakeUpper();
-    return upper != L"RD" && upper != L"OO" && upper != L"DX" && upper != L"OX";
-}
-
 namespace {
 
 // The rows found from a probe of the DISTANCE index near key, walked in index order while

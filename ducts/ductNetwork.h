@@ -50,7 +50,6 @@ QvDuctDbInfo walkDuctsBack(const QvDuctDbInfo& duct);
 bool findNonVerticalPrevDuct(long ixDuct, long& ixPrev, bool bWalk);
 
 double absDouble(double x);
-bool isRectangularShape(const CString& shape);
 
 // The project option's text; empty without the option or the project.
 CString projectOptionText(const CString& key);

@@ -6,9 +6,9 @@
 #include "ed/edselect.h"
 #include "lisp/adslib.h"
 #include "lisp/rbtypes.h"
+#include "shell/drawingUtils.h"
 #include "shell/lispArgs.h"
 #include "shell/lispTable.h"
-#include "shell/drawingUtils.h"
 
 int lispSolidUnion() {
     acedRetNil();

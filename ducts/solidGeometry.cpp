@@ -1,8 +1,10 @@
 #include "ducts/solidGeometry.h"
 
+#include "database/tblDuct.h"
 #include "db/dbline.h"
 #include "ge/geplane.h"
 #include "shell/drawingUtils.h"
+#include "shell/hvacApp.h"
 #include "solid/dbsol3d.h"
 
 #include <algorithm>
@@ -20,6 +22,24 @@ bool sameAxis(const AcGeVector3d& u, const AcGeVector3d& v) {
     AcGeTol tol;
     tol.setEqualVector(kAxisTolerance);
     return u.isEqualTo(v, tol);
+}
+
+enum class FittingLength { kHead, kTail };
+
+bool setFittingLength(long ixDuct, FittingLength which, double length) {
+    hvacAppData* app = getAppData();
+    tblDuct* table = app ? app->getTblDuct() : nullptr;
+    if (ixDuct == 0 || table == nullptr || !table->Seek(ixDuct)) {
+        return false;
+    }
+    table->BeginEdit();
+    if (which == FittingLength::kHead) {
+        table->SetHEADLENGTH3D(length);
+    } else {
+        table->SetTAILLENGTH3D(length);
+    }
+    table->Update();
+    return true;
 }
 
 } // namespace
@@ -113,4 +133,17 @@ bool alignBranchFrame(AcGeVector3d a[3], AcGeVector3d b[3], double w, double d, 
         b[i] = t[i];
     }
     return true;
+}
+
+bool sectionsDiffer(const QvDuctDbInfo& a, const QvDuctDbInfo& b) {
+    return a.isRectangular() != b.isRectangular() || a.getWidth() != b.getWidth() ||
+           a.getDepth() != b.getDepth();
+}
+
+bool setHeadLength3D(long ixDuct, double length) {
+    return setFittingLength(ixDuct, FittingLength::kHead, length);
+}
+
+bool setTailLength3D(long ixDuct, double length) {
+    return setFittingLength(ixDuct, FittingLength::kTail, length);
 }

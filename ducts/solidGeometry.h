@@ -36,3 +36,13 @@ double transitionLength(double w1, double d1, bool rect1, double w2, double d2, 
 // in line (parallel directions have no bend to turn about; nothing changes then).
 bool alignBranchFrame(AcGeVector3d a[3], AcGeVector3d b[3], double w, double d, bool rect,
                       double& wB, double& dB);
+
+class QvDuctDbInfo;
+
+// True when the two ducts differ in shape (rectangular or not), width or depth (sizes compared
+// exactly).
+bool sectionsDiffer(const QvDuctDbInfo& a, const QvDuctDbInfo& b);
+// Record how much of the duct the fitting at its end (head) or before it (tail) takes: one
+// edit of the duct's row. Key 0, a key without a row or no project writes nothing (false).
+bool setHeadLength3D(long ixDuct, double length);
+bool setTailLength3D(long ixDuct, double length);

@@ -44,6 +44,8 @@ const char* const kUsage =
     "              request answers as Esc would\n"
     "  --svg FILE  after everything else, draw the current drawing's model space as\n"
     "              an SVG picture in FILE\n"
+    "  --svg-iso FILE  the same as an isometric view from the south-east (solids as\n"
+    "              shaded faces)\n"
     "  -o FILE     when everything has run, save the current drawing as FILE (a drawing\n"
     "              file of this host; DXF when FILE ends in .dxf); it then takes that name\n"
     "  --save      when everything has run, save each drawing to its own file (a drawing\n"
@@ -82,6 +84,7 @@ struct Options {
     std::vector<std::string> inputFiles;
     std::vector<std::string> stepFiles;
     std::string svgFile;
+    std::string svgIsoFile;
     std::string saveAs;
     std::string dxfOut;
     bool saveAll = false;
@@ -134,6 +137,12 @@ bool parseOptions(int argc, char** argv, Options& options, bool& helpOnly) {
             options.drawings.emplace_back();
         } else if (arg == "--no-product") {
             options.withProduct = false;
+        } else if (arg == "--svg-iso") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: " << arg << " needs a file\n";
+                return false;
+            }
+            options.svgIsoFile = argv[++i];
         } else if (arg == "--input" || arg == "--svg") {
             if (i + 1 >= argc) {
                 std::cerr << "cadhost: " << arg << " needs a file\n";
@@ -242,6 +251,9 @@ int main(int argc, char** argv) {
     }
     if (!options.svgFile.empty()) {
         ok = session.writeSvg(options.svgFile) && ok;
+    }
+    if (!options.svgIsoFile.empty()) {
+        ok = session.writeSvg(options.svgIsoFile, true) && ok;
     }
     session.stop();
     ok = session.dialogScriptOk() && ok;

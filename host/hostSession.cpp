@@ -10,8 +10,8 @@
 #include "lisp/engine.h"
 #include "mfc/wformat.h"
 #include "rx/rxregsvc.h"
-#include "win32/winreg.h"
 #include "solid/solidbodies.h"
+#include "win32/winreg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -256,11 +256,13 @@ void HostSession::readInputFrom(std::istream& in) {
     });
 }
 
-bool HostSession::writeSvg(const std::string& path) {
+bool HostSession::writeSvg(const std::string& path, bool isometric) {
     startLine();
     AcApDocument* document = acDocManagerPtr()->curDocument();
     std::wstring error;
-    if (document == nullptr || !giSaveModelSpaceSvg(document->database(), path, error)) {
+    GiSvgOptions options;
+    options.isometric = isometric;
+    if (document == nullptr || !giSaveModelSpaceSvg(document->database(), path, error, options)) {
         acutPrintf(L"Cannot draw the picture: %ls\n",
                    document == nullptr ? L"there is no drawing" : error.c_str());
         return false;

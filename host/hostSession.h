@@ -53,7 +53,7 @@ public:
     // Input requests that find the queue empty read a line of in.
     void readInputFrom(std::istream& in);
     // Draws the current drawing's model space as SVG; false when it cannot be written.
-    bool writeSvg(const std::string& path);
+    bool writeSvg(const std::string& path, bool isometric = false);
     // Closes the documents and unloads the module.
     void stop();
 

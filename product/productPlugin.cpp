@@ -257,6 +257,215 @@ int ductStoreEnds() {
     return RSRSLT;
 }
 
+// A table or column name as the project's tables spell them: letters, digits and
+// underscores only, so no text from LISP can change what a statement does.
+bool isPlainName(const std::wstring& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (wchar_t c : name) {
+        if (!std::iswalnum(c) && c != L'_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A LISP value as an SQL literal (numbers, texts with their quotes doubled, T and nil as
+// yes/no); false for any other kind.
+bool sqlLiteral(const resbuf* value, std::wstring& literal) {
+    if (!value) {
+        return false;
+    }
+    switch (value->restype) {
+    case RTREAL:
+        literal = qvfmt::format(L"%.17g", value->resval.rreal);
+        return true;
+    case RTSHORT:
+        literal = std::to_wstring(value->resval.rint);
+        return true;
+    case RTLONG:
+        literal = std::to_wstring(value->resval.rlong);
+        return true;
+    case RTT:
+        literal = L"True";
+        return true;
+    case RTNIL:
+        literal = L"False";
+        return true;
+    case RTSTR: {
+        literal = L"'";
+        for (const wchar_t* c = value->resval.rstring; *c; ++c) {
+            literal += *c;
+            if (*c == L'\'') {
+                literal += L'\'';
+            }
+        }
+        literal += L"'";
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads an association list (("COLUMN" . value) ...) starting at its opening bracket into
+// names and literals; false when it is anything else.
+bool readColumnValues(const resbuf*& cursor,
+                      std::vector<std::pair<std::wstring, std::wstring>>& out) {
+    if (!cursor || cursor->restype != RTLB) {
+        return false;
+    }
+    for (cursor = cursor->rbnext; cursor && cursor->restype == RTLB; cursor = cursor->rbnext) {
+        const resbuf* key = cursor->rbnext;
+        const resbuf* value = key ? key->rbnext : nullptr;
+        const resbuf* close = value ? value->rbnext : nullptr;
+        std::wstring literal;
+        if (!key || key->restype != RTSTR || !isPlainName(key->resval.rstring) ||
+            !sqlLiteral(value, literal) || !close ||
+            (close->restype != RTDOTE && close->restype != RTLE)) {
+            return false;
+        }
+        out.emplace_back(key->resval.rstring, literal);
+        cursor = close;
+    }
+    if (!cursor || cursor->restype != RTLE) {
+        return false;
+    }
+    cursor = cursor->rbnext;
+    return true;
+}
+
+// The key column of a table: "tblDiffS" keys on "ixDiffS".
+std::wstring keyColumnOf(const std::wstring& table) {
+    return L"ix" + table.substr(3);
+}
+
+// The table named by the argument, when it is one of the project's ("tbl..." and a plain name).
+bool tableArgument(const resbuf* arg, std::wstring& table) {
+    if (!arg || arg->restype != RTSTR || !isPlainName(arg->resval.rstring) ||
+        !std::wstring(arg->resval.rstring).starts_with(L"tbl")) {
+        return false;
+    }
+    table = arg->resval.rstring;
+    return true;
+}
+
+// Runs the statement (when given), then the query, on the current project and hands back the
+// query's first value; false (printing why) when that cannot be done or the query is empty.
+bool firstValueOnProject(const std::wstring& statement, const std::wstring& query,
+                         COleVariant& value) {
+    const std::wstring path = currentProjectDatabase();
+    if (path.empty()) {
+        return false;
+    }
+    CDaoDatabase database;
+    bool found = false;
+    try {
+        database.Open(path.c_str(), FALSE, statement.empty());
+        if (!statement.empty()) {
+            database.Execute(statement.c_str());
+        }
+        CDaoRecordset rows(&database);
+        rows.Open(dbOpenDynaset, query.c_str());
+        if (!rows.IsEOF()) {
+            value = rows.GetFieldValue(0);
+            found = true;
+        }
+        rows.Close();
+        database.Close();
+    } catch (CDaoException* e) {
+        acutPrintf(L"\n%ls", daoMessage(e).c_str());
+    }
+    return found;
+}
+
+// (project-addRow "table" (("COLUMN" . value) ...)): adds a row as the product's own forms
+// do (diffuser schedules and diffusers, options) and answers its new key, or nil.
+int projectAddRow() {
+    resbuf* args = acedGetArgs();
+    const resbuf* cursor = args ? args->rbnext : nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> columns;
+    std::wstring table;
+    const bool readable =
+        tableArgument(args, table) && readColumnValues(cursor, columns) && !columns.empty();
+    acutRelRb(args);
+    acedRetNil();
+    if (!readable) {
+        return RSRSLT;
+    }
+    std::wstring names, values;
+    for (const auto& [name, literal] : columns) {
+        names += (names.empty() ? L"" : L", ") + name;
+        values += (values.empty() ? L"" : L", ") + literal;
+    }
+    COleVariant key;
+    if (firstValueOnProject(L"INSERT INTO " + table + L" (" + names + L") VALUES (" + values + L")",
+                            L"SELECT MAX(" + keyColumnOf(table) + L") FROM " + table, key)) {
+        key.ChangeType(VT_I4);
+        acedRetInt(key.lVal);
+    }
+    return RSRSLT;
+}
+
+// (project-setColumns "table" key (("COLUMN" . value) ...)): changes the row as the product's
+// property forms do; T, or nil when nothing could be written.
+int projectSetColumns() {
+    resbuf* args = acedGetArgs();
+    double key = 0.0;
+    const resbuf* cursor = args && args->rbnext ? args->rbnext->rbnext : nullptr;
+    std::vector<std::pair<std::wstring, std::wstring>> columns;
+    std::wstring table;
+    const bool readable = tableArgument(args, table) && numberArgument(args, 1, key) &&
+                          readColumnValues(cursor, columns) && !columns.empty();
+    acutRelRb(args);
+    if (!readable) {
+        acedRetNil();
+        return RSRSLT;
+    }
+    std::wstring assignments;
+    for (const auto& [name, literal] : columns) {
+        assignments += (assignments.empty() ? L"" : L", ") + name + L" = " + literal;
+    }
+    const std::wstring sql = L"UPDATE " + table + L" SET " + assignments + L" WHERE " +
+                             keyColumnOf(table) + L" = " + std::to_wstring(static_cast<long>(key));
+    if (executeOnProject(sql)) {
+        acedRetT();
+    } else {
+        acedRetNil();
+    }
+    return RSRSLT;
+}
+
+// (project-getColumn "table" key "COLUMN"): the column's value in that row (a number or a
+// text), or nil.
+int projectGetColumn() {
+    resbuf* args = acedGetArgs();
+    double key = 0.0;
+    const resbuf* column = args && args->rbnext ? args->rbnext->rbnext : nullptr;
+    std::wstring table;
+    const bool readable = tableArgument(args, table) && numberArgument(args, 1, key) && column &&
+                          column->restype == RTSTR && isPlainName(column->resval.rstring);
+    const std::wstring name = readable ? column->resval.rstring : L"";
+    acutRelRb(args);
+    acedRetNil();
+    COleVariant value;
+    if (!readable || !firstValueOnProject(L"",
+                                          L"SELECT " + name + L" FROM " + table + L" WHERE " +
+                                              keyColumnOf(table) + L" = " +
+                                              std::to_wstring(static_cast<long>(key)),
+                                          value)) {
+        return RSRSLT;
+    }
+    if (value.vt == VT_BSTR) {
+        acedRetStr(value.bstrVal);
+    } else if (value.vt != VT_NULL && value.vt != VT_EMPTY) {
+        value.ChangeType(VT_R8);
+        acedRetReal(value.dblVal);
+    }
+    return RSRSLT;
+}
+
 // (duct-getIxDiffL ixDuct): the diffuser row that the duct feeds, or nil.
 int ductGetIxDiffL() {
     resbuf* args = acedGetArgs();
@@ -512,6 +721,9 @@ const ProductFunction kFunctions[] = {
     {L"duct-getIxDiffL", ductGetIxDiffL},
     {L"duct-elevationListDialog", ductElevationListDialog},
     {L"hvac-projectExplorer_sqlQuery", projectExplorerSqlQuery},
+    {L"project-addRow", projectAddRow},
+    {L"project-setColumns", projectSetColumns},
+    {L"project-getColumn", projectGetColumn},
 };
 
 void onLoadDwg() {

@@ -7,6 +7,7 @@
 #include "dialogs/ProjectExplorer.h"
 #include "dialogs/ZoneTree.h"
 #include "ducts/ductCommands.h"
+#include "ducts/fittingSolids.h"
 #include "ducts/qvDuctLegacy.h"
 #include "ducts/solidEditing.h"
 #include "ed/aced.h"
@@ -21,16 +22,6 @@
 
 namespace {
 
-// Bodies whose subsystem is not built yet answer an error naming the function, without
-// touching the drawing or the project.
-int lispNotAvailable() {
-    int code = acedGetFunCode();
-    const wchar_t* name =
-        (code >= 0 && code < kHvacLispFunctionCount) ? hvacLispTable[code].name : L"This function";
-    acutPrintf(L"\n%s is not available yet.", name);
-    return RSERR;
-}
-
 // One handler per function code. A handler runs its body through the guarded call, with the
 // application object when the body needs a current drawing and a connected project.
 // Without the application object (the module failed to initialise) a body that needs it
@@ -44,17 +35,13 @@ int lispNotAvailable() {
     int handler() {                                                                                \
         return guardedLispCall(body, nullptr);                                                     \
     }
-#define QV_LISP_UNAVAILABLE(handler)                                                               \
-    int handler() {                                                                                \
-        return lispNotAvailable();                                                                 \
-    }
 
 QV_LISP_HANDLER(lisp_qv_hvac_disconnect, lispDisconnect)
 QV_LISP_HANDLER(lisp_qv_hvac_solidUnion, lispSolidUnion)
 QV_LISP_HANDLER(lisp_qv_hvac_solidSlice, lispSolidSlice)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleFitting)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleCenter)
-QV_LISP_UNAVAILABLE(lisp_qv_hvac_drawTripleDiffuser)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleFitting, lispDrawTripleFitting)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleCenter, lispDrawTripleCenter)
+QV_LISP_HANDLER_APP(lisp_qv_hvac_drawTripleDiffuser, lispDrawTripleDiffuser)
 QV_LISP_HANDLER_APP(lisp_qv_hvac_ExplodeSolid, lispExplodeSolid)
 QV_LISP_HANDLER(lisp_qv_hvac_getPlinePoints, lispGetPlinePoints)
 QV_LISP_HANDLER(lisp_qv_hvac_setDuctInfo, lispSetDuctInfo)
@@ -109,7 +96,6 @@ QV_LISP_HANDLER(lisp_qv_hvac_setDoDocumentActivated, lispSetDoDocumentActivated)
 
 #undef QV_LISP_HANDLER
 #undef QV_LISP_HANDLER_APP
-#undef QV_LISP_UNAVAILABLE
 
 } // namespace
 

@@ -109,6 +109,7 @@ public:
     SvgPicture(AcDbDatabase* db, const GiSvgOptions& options) : m_db(db), m_options(options) {}
 
     void write(std::ostream& out);
+    void writeIsometric(std::ostream& out);
 
 private:
     void collect();
@@ -280,6 +281,10 @@ void SvgPicture::element(const GiPrimitive& p, std::string& out) {
 }
 
 void SvgPicture::write(std::ostream& out) {
+    if (m_options.isometric) {
+        writeIsometric(out);
+        return;
+    }
     collect();
     AcDbExtents box = m_extents;
     if (box.isEmpty()) {
@@ -336,6 +341,154 @@ void SvgPicture::write(std::ostream& out) {
 }
 
 } // namespace
+
+namespace {
+
+// The isometric view: screen right, screen up and towards the viewer, from the south-east.
+const AcGeVector3d kIsoRight = AcGeVector3d(1, 1, 0).normal();
+const AcGeVector3d kIsoUp = AcGeVector3d(-1, 1, 2).normal();
+const AcGeVector3d kIsoToViewer = AcGeVector3d(1, -1, 1).normal();
+// Light from over the viewer's left shoulder.
+const AcGeVector3d kIsoLight = AcGeVector3d(0.3, -1.0, 1.6).normal();
+// Faces of solids drawn in black (colour 7) show in this steel grey instead.
+constexpr int kSolidGrey[3] = {0x9a, 0xa7, 0xb4};
+
+struct IsoFace {
+    double depth;
+    std::string path;
+    std::string fill;
+};
+
+std::string shaded(const std::string& color, double light) {
+    int rgb[3] = {0, 0, 0};
+    std::sscanf(color.c_str(), "#%2x%2x%2x", &rgb[0], &rgb[1], &rgb[2]);
+    if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) {
+        std::copy(std::begin(kSolidGrey), std::end(kSolidGrey), rgb);
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x",
+                  std::clamp(static_cast<int>(rgb[0] * light), 0, 255),
+                  std::clamp(static_cast<int>(rgb[1] * light), 0, 255),
+                  std::clamp(static_cast<int>(rgb[2] * light), 0, 255));
+    return text;
+}
+
+} // namespace
+
+void SvgPicture::writeIsometric(std::ostream& out) {
+    collect();
+    // Extents on the screen plane.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    auto extend = [&](const AcGePoint3d& p) {
+        const double x = kIsoRight.dotProduct(p.asVector());
+        const double y = kIsoUp.dotProduct(p.asVector());
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    };
+    std::vector<std::vector<AcGePoint3d>> outlines(m_primitives.size());
+    for (size_t i = 0; i < m_primitives.size(); ++i) {
+        const GiPrimitive& p = m_primitives[i];
+        if (p.kind == GiPrimitive::Kind::kShell) {
+            for (const AcGePoint3d& point : p.points) {
+                extend(point);
+            }
+        } else if (p.kind != GiPrimitive::Kind::kText) {
+            outlines[i] = giOutline(p, 0.01);
+            for (const AcGePoint3d& point : outlines[i]) {
+                extend(point);
+            }
+        }
+    }
+    if (!any) {
+        maxX = maxY = 10.0;
+    }
+    const double width = maxX - minX, height = maxY - minY;
+    const double margin = std::max({width, height, 1e-9}) * m_options.marginRatio;
+    const double scale = m_options.longSidePixels / (std::max({width, height, 1e-9}) + 2 * margin);
+    const double pictureWidth = (width + 2 * margin) * scale;
+    const double pictureHeight = (height + 2 * margin) * scale;
+    auto sx = [&](const AcGePoint3d& p) {
+        return (kIsoRight.dotProduct(p.asVector()) - minX + margin) * scale;
+    };
+    auto sy = [&](const AcGePoint3d& p) {
+        return (maxY + margin - kIsoUp.dotProduct(p.asVector())) * scale;
+    };
+
+    std::string lines;
+    std::vector<IsoFace> faces;
+    for (size_t i = 0; i < m_primitives.size(); ++i) {
+        const GiPrimitive& p = m_primitives[i];
+        const std::string color = strokeOf(p);
+        if (p.kind != GiPrimitive::Kind::kShell) {
+            std::string d;
+            for (const AcGePoint3d& point : outlines[i]) {
+                d += (d.empty() ? "M" : " L") + num(sx(point)) + " " + num(sy(point));
+            }
+            if (!d.empty()) {
+                lines += "<path d=\"" + d + "\" stroke=\"" + color + "\"/>\n";
+            }
+            continue;
+        }
+        const auto& list = p.faceList;
+        for (size_t k = 0; k < list.size();) {
+            const int n = std::abs(list[k++]);
+            std::vector<AcGePoint3d> corners;
+            for (int c = 0; c < n && k < list.size(); ++c, ++k) {
+                const int index = list[k];
+                if (index >= 0 && static_cast<size_t>(index) < p.points.size()) {
+                    corners.push_back(p.points[index]);
+                }
+            }
+            if (corners.size() < 3) {
+                continue;
+            }
+            AcGeVector3d normal = (corners[1] - corners[0]).crossProduct(corners[2] - corners[0]);
+            if (normal.length() < 1e-12) {
+                continue;
+            }
+            normal.normalize();
+            // Shells of solids wind their faces outwards: the far side is hidden.
+            if (normal.dotProduct(kIsoToViewer) < 0.0) {
+                continue;
+            }
+            IsoFace face;
+            face.depth = 0.0;
+            std::string d;
+            for (const AcGePoint3d& corner : corners) {
+                face.depth += kIsoToViewer.dotProduct(corner.asVector()) / corners.size();
+                d += (d.empty() ? "M" : " L") + num(sx(corner)) + " " + num(sy(corner));
+            }
+            face.path = d + " Z";
+            face.fill = shaded(color, 0.45 + 0.55 * std::fabs(normal.dotProduct(kIsoLight)));
+            faces.push_back(std::move(face));
+        }
+    }
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const IsoFace& a, const IsoFace& b) { return a.depth < b.depth; });
+
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(pictureWidth)
+        << "\" height=\"" << num(pictureHeight) << "\" viewBox=\"0 0 " << num(pictureWidth) << " "
+        << num(pictureHeight) << "\" data-view=\"isometric\" data-faces=\"" << faces.size()
+        << "\">\n"
+        << "<rect x=\"0\" y=\"0\" width=\"" << num(pictureWidth) << "\" height=\""
+        << num(pictureHeight) << "\" fill=\"#ffffff\"/>\n"
+        << "<g class=\"outlines\" fill=\"none\" stroke-width=\"1\">\n"
+        << lines << "</g>\n<g class=\"faces\" stroke-width=\"0.4\" stroke-linejoin=\"round\">\n";
+    for (const IsoFace& face : faces) {
+        out << "<path d=\"" << face.path << "\" fill=\"" << face.fill << "\" stroke=\"" << face.fill
+            << "\"/>\n";
+    }
+    out << "</g>\n</svg>\n";
+}
 
 std::string giColorOfIndex(int index) {
     static const char* const kFirst[] = {"#000000", "#ff0000", "#ffff00", "#00ff00", "#00ffff",

@@ -19,6 +19,9 @@ struct GiSvgOptions {
     double longSidePixels = 1600.0;
     // The margin around the extents, as a share of their longer side.
     double marginRatio = 0.04;
+    // An isometric view from the south-east and above instead of the plan: solids (shells)
+    // as shaded faces painted back to front, everything else as its outline projected.
+    bool isometric = false;
 };
 
 // The #rrggbb colour of a colour index (1-255) on a white background.

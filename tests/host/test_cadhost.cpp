@@ -15,9 +15,6 @@ const std::string kBanner = "Loading Velloran HVAC ARX 7.3.13 (15484)";
 const char* const kModuleFunctions[] = {
     "qv_hvac-solidUnion",
     "qv_hvac-solidSlice",
-    "qv_hvac-drawTripleFitting",
-    "qv_hvac-drawTripleCenter",
-    "qv_hvac-drawTripleDiffuser",
     "qv_hvac-ExplodeSolid",
     "qv_hvac-getPlinePoints",
     "qv_hvac-setDuctInfo",
@@ -86,15 +83,9 @@ TEST(Cadhost, AllModuleFunctionsAreExternalFunctions) {
     EXPECT_EQ(outputLines(run.output).back(), expected + ")");
 }
 
-// The functions whose part of the module is not built yet. This list shrinks as the module
-// grows; a function that starts working must be taken off it.
-const std::set<std::string> kStillUnavailable = {
-    "qv_hvac-drawTripleFitting",
-    "qv_hvac-drawTripleCenter",
-    "qv_hvac-drawTripleDiffuser",
-};
-
-TEST(ModuleFunctions, StillUnavailable) {
+// Every function of the module has its body: none answers that it is not available, whatever
+// its arguments.
+TEST(ModuleFunctions, NoneIsUnavailable) {
     std::vector<std::string> args;
     for (const char* name : kModuleFunctions) {
         args.push_back("-e");
@@ -108,8 +99,8 @@ TEST(ModuleFunctions, StillUnavailable) {
             unavailable.insert(line.substr(0, line.size() - suffix.size()));
         }
     }
-    EXPECT_EQ(unavailable, kStillUnavailable);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(unavailable.empty()) << *unavailable.begin();
+    EXPECT_EQ(run.exitCode, 1); // called without arguments, most refuse them
 }
 
 TEST(Cadhost, OrdinaryProgramsRun) {

@@ -116,12 +116,4 @@ TEST(LispFunctionTable, EveryNameIsAModuleFunctionWithItsCode) {
     EXPECT_EQ(outcome.value, L"nil");
 }
 
-TEST(LispFunctionTable, UnbuiltBodiesAnswerAClearError) {
-    registerLispFunctions();
-    takeOutput();
-    LispOutcome outcome = lispEvaluate(L"(qv_hvac-drawTripleCenter 1)");
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(takeOutput().find(L"\nqv_hvac-drawTripleCenter is not available yet."), std::wstring::npos);
-}
-
 } // namespace
