@@ -78,14 +78,23 @@ bool polygonContains(const std::vector<AcGePoint3d>& ring, double x, double y) {
 
 // Whether the primitive crosses or lies in the rectangle. Texts and filled outlines are
 // areas: a rectangle inside one crosses it too.
-bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
-    if (p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2) {
-        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
-            if (segmentMeets(r, p.points[i], p.points[i + 1])) {
-                return true;
-            }
+bool pathMeets(const Rect& r, const AcGePoint3d* points, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (segmentMeets(r, points[i], points[i + 1])) {
+            return true;
         }
-        return false;
+    }
+    return false;
+}
+
+// A polyline of at least two vertices is tested by its vertices as they stand.
+bool isPlainPath(const GiPrimitive& p) {
+    return p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2;
+}
+
+bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
+    if (isPlainPath(p)) {
+        return pathMeets(r, p.points.data(), p.points.size());
     }
     double radius = std::fabs(p.radius);
     std::vector<AcGePoint3d> outline = giOutline(p, radius > 0 ? radius * 1e-4 : 0.0);
@@ -95,10 +104,8 @@ bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
     if (outline.size() == 1) {
         return r.contains(outline[0].x, outline[0].y);
     }
-    for (size_t i = 0; i + 1 < outline.size(); ++i) {
-        if (segmentMeets(r, outline[i], outline[i + 1])) {
-            return true;
-        }
+    if (pathMeets(r, outline.data(), outline.size())) {
+        return true;
     }
     bool isArea = p.kind == GiPrimitive::Kind::kText ||
                   (p.kind == GiPrimitive::Kind::kPolygon && p.fillType == kAcGiFillAlways);
@@ -147,10 +154,40 @@ struct Ref {
     AcDbObjectId layerId;
     Adesk::UInt64 order;
     bool visible;
+    // The entry's primitives as the packed index keeps them (null: read the entry's own).
+    const struct Shape* shapes = nullptr;
+    Adesk::UInt32 shapeCount = 0;
     static Ref of(const Entry& entry) {
         return {&entry, entry.id, entry.layerId, entry.order, entry.visible};
     }
 };
+
+// A primitive in the packed index: a plain polyline's vertices copied beside those of its
+// neighbours, any other the primitive itself.
+struct Shape {
+    const GiPrimitive* primitive;
+    const AcGePoint3d* points;
+    size_t first; // of the level's vertices
+    size_t count;
+};
+
+bool crosses(const Ref& ref, const Rect& r) {
+    if (ref.shapes == nullptr) {
+        for (const GiPrimitive& p : ref.entry->primitives) {
+            if (primitiveCrosses(p, r)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const Shape* shape = ref.shapes; shape != ref.shapes + ref.shapeCount; ++shape) {
+        if (shape->primitive != nullptr ? primitiveCrosses(*shape->primitive, r)
+                                        : pathMeets(r, shape->points, shape->count)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A level's cells packed side by side, row by row, for queries while the drawing does not
 // change: a window reads a few runs of consecutive boxes rather than a hash bucket, a node and
@@ -167,6 +204,8 @@ struct PackedLevel {
     std::vector<Adesk::UInt64> keys;
     std::vector<Box> boxes;
     std::vector<Ref> refs;
+    std::vector<Shape> shapes;
+    std::vector<AcGePoint3d> points;
 };
 
 // Keys of cells that sort by row, then column.
@@ -442,10 +481,12 @@ void SpatialIndex::pack() {
     m_packed.clear();
     m_packed.reserve(m_levels.size());
     std::vector<std::pair<Adesk::UInt64, const std::vector<Slot>*>> cells;
+    std::vector<size_t> shapesOf; // each ref's first shape, then the end
     for (const auto& [level, byKey] : m_levels) {
         PackedLevel& packed = m_packed.emplace_back();
         packed.level = level;
         cells.clear();
+        shapesOf.clear();
         size_t count = 0;
         for (const auto& [key, slots] : byKey) {
             auto ix = static_cast<Adesk::Int32>(key >> 32);
@@ -495,6 +536,16 @@ void SpatialIndex::pack() {
             for (const Slot& slot : *slots) {
                 packed.boxes.push_back(slot.box);
                 packed.refs.push_back(Ref::of(*slot.entry));
+                shapesOf.push_back(packed.shapes.size());
+                for (const GiPrimitive& p : slot.entry->primitives) {
+                    if (isPlainPath(p)) {
+                        packed.shapes.push_back(
+                            {nullptr, nullptr, packed.points.size(), p.points.size()});
+                        packed.points.insert(packed.points.end(), p.points.begin(), p.points.end());
+                    } else {
+                        packed.shapes.push_back({&p, nullptr, 0, 0});
+                    }
+                }
             }
         }
         auto end = static_cast<Adesk::UInt32>(packed.boxes.size());
@@ -504,6 +555,14 @@ void SpatialIndex::pack() {
             }
         } else {
             packed.first.push_back(end);
+        }
+        shapesOf.push_back(packed.shapes.size());
+        for (size_t i = 0; i < packed.refs.size(); ++i) {
+            packed.refs[i].shapes = packed.shapes.data() + shapesOf[i];
+            packed.refs[i].shapeCount = static_cast<Adesk::UInt32>(shapesOf[i + 1] - shapesOf[i]);
+        }
+        for (Shape& shape : packed.shapes) {
+            shape.points = packed.points.data() + shape.first;
         }
     }
     m_packedCurrent = true;
@@ -1044,12 +1103,7 @@ std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d&
     indexOf(db).query(r, [&](const Box& box, const Ref& ref) {
         bool hit = box.within(r);
         if (!hit && mode == Mode::kCrossing) {
-            for (const GiPrimitive& p : ref.entry->primitives) {
-                if (primitiveCrosses(p, r)) {
-                    hit = true;
-                    break;
-                }
-            }
+            hit = crosses(ref, r);
         }
         if (hit && isShown(ref)) {
             found.emplace_back(ref.order, ref.id);
