@@ -202,7 +202,13 @@ struct PackedLevel {
     Adesk::Int64 minX = 0, minY = 0, maxX = -1, maxY = -1;
     std::vector<Adesk::UInt32> first;
     std::vector<Adesk::UInt64> keys;
-    std::vector<Box> boxes;
+    // Each box with where its entry's shapes and vertices start (and the next box's, where
+    // they end), so that a query can ask for all of them at once for the boxes it finds.
+    struct PackedBox {
+        Box box;
+        Adesk::UInt32 shape, point;
+    };
+    std::vector<PackedBox> boxes;
     std::vector<Ref> refs;
     std::vector<Shape> shapes;
     std::vector<AcGePoint3d> points;
@@ -534,7 +540,8 @@ void SpatialIndex::pack() {
                 packed.first.push_back(at);
             }
             for (const Slot& slot : *slots) {
-                packed.boxes.push_back(slot.box);
+                packed.boxes.push_back({slot.box, static_cast<Adesk::UInt32>(packed.shapes.size()),
+                                        static_cast<Adesk::UInt32>(packed.points.size())});
                 packed.refs.push_back(Ref::of(*slot.entry));
                 shapesOf.push_back(packed.shapes.size());
                 for (const GiPrimitive& p : slot.entry->primitives) {
@@ -556,6 +563,11 @@ void SpatialIndex::pack() {
         } else {
             packed.first.push_back(end);
         }
+        // After the last box, one that finds nothing, where the last box's shapes and
+        // vertices end.
+        packed.boxes.push_back({{1.0, 1.0, -1.0, -1.0},
+                                static_cast<Adesk::UInt32>(packed.shapes.size()),
+                                static_cast<Adesk::UInt32>(packed.points.size())});
         shapesOf.push_back(packed.shapes.size());
         for (size_t i = 0; i < packed.refs.size(); ++i) {
             packed.refs[i].shapes = packed.shapes.data() + shapesOf[i];
@@ -578,12 +590,38 @@ void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visi
     }
 }
 
+// Asks for the first lines of memory of a run.
+template <class T> void prefetch(const T* begin, const T* end) {
+    constexpr size_t kLine = 64;
+    constexpr size_t kMostLines = 8;
+    const char* at = reinterpret_cast<const char*>(begin);
+    const char* stop = std::min(reinterpret_cast<const char*>(end), at + kLine * kMostLines);
+    for (; at < stop; at += kLine) {
+        __builtin_prefetch(at);
+    }
+}
+
 template <class Visit>
 void visitOverlapping(const PackedLevel& packed, size_t begin, size_t end, const Rect& r,
                       Visit& visit) {
-    for (size_t i = begin; i < end; ++i) {
-        if (packed.boxes[i].overlaps(r)) {
-            visit(packed.boxes[i], packed.refs[i]);
+    // The boxes found first, fetching what the visit reads of each, then the visits: in a
+    // large drawing their reads from memory overlap rather than follow one another.
+    constexpr size_t kBatch = 32;
+    size_t found[kBatch];
+    for (size_t i = begin; i < end;) {
+        size_t count = 0;
+        for (; i < end && count < kBatch; ++i) {
+            const PackedLevel::PackedBox& at = packed.boxes[i];
+            if (at.box.overlaps(r)) {
+                const PackedLevel::PackedBox& next = packed.boxes[i + 1];
+                __builtin_prefetch(&packed.refs[i]);
+                prefetch(packed.shapes.data() + at.shape, packed.shapes.data() + next.shape);
+                prefetch(packed.points.data() + at.point, packed.points.data() + next.point);
+                found[count++] = i;
+            }
+        }
+        for (size_t k = 0; k < count; ++k) {
+            visit(packed.boxes[found[k]].box, packed.refs[found[k]]);
         }
     }
 }
@@ -663,7 +701,7 @@ template <class Visit> void SpatialIndex::queryPacked(const Rect& r, Visit& visi
             continue;
         }
         if (range.span() > static_cast<double>(packed.keys.size()) || range.beyondCellNumbers()) {
-            visitOverlapping(packed, 0, packed.boxes.size(), r, visit);
+            visitOverlapping(packed, 0, packed.refs.size(), r, visit);
             continue;
         }
         auto ix0 = static_cast<Adesk::Int64>(std::max(range.fx0, static_cast<double>(packed.minX)));
