@@ -484,6 +484,7 @@ void SpatialIndex::refresh() {
 }
 
 void SpatialIndex::pack() {
+    m_packedCurrent = false;
     m_packed.clear();
     m_packed.reserve(m_levels.size());
     std::vector<std::pair<Adesk::UInt64, const std::vector<Slot>*>> cells;
@@ -575,6 +576,12 @@ void SpatialIndex::pack() {
         }
         for (Shape& shape : packed.shapes) {
             shape.points = packed.points.data() + shape.first;
+        }
+        constexpr size_t kMostPlaces = 0xffffffffu; // the places the boxes keep have 32 bits
+        if (packed.shapes.size() >= kMostPlaces || packed.points.size() >= kMostPlaces) {
+            m_packed.clear(); // queries keep to the cells
+            m_queriesSinceChange = 0;
+            return;
         }
     }
     m_packedCurrent = true;
