@@ -78,14 +78,23 @@ bool polygonContains(const std::vector<AcGePoint3d>& ring, double x, double y) {
 
 // Whether the primitive crosses or lies in the rectangle. Texts and filled outlines are
 // areas: a rectangle inside one crosses it too.
-bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
-    if (p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2) {
-        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
-            if (segmentMeets(r, p.points[i], p.points[i + 1])) {
-                return true;
-            }
+bool pathMeets(const Rect& r, const AcGePoint3d* points, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (segmentMeets(r, points[i], points[i + 1])) {
+            return true;
         }
-        return false;
+    }
+    return false;
+}
+
+// A polyline of at least two vertices is tested by its vertices as they stand.
+bool isPlainPath(const GiPrimitive& p) {
+    return p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2;
+}
+
+bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
+    if (isPlainPath(p)) {
+        return pathMeets(r, p.points.data(), p.points.size());
     }
     double radius = std::fabs(p.radius);
     std::vector<AcGePoint3d> outline = giOutline(p, radius > 0 ? radius * 1e-4 : 0.0);
@@ -95,10 +104,8 @@ bool primitiveCrosses(const GiPrimitive& p, const Rect& r) {
     if (outline.size() == 1) {
         return r.contains(outline[0].x, outline[0].y);
     }
-    for (size_t i = 0; i + 1 < outline.size(); ++i) {
-        if (segmentMeets(r, outline[i], outline[i + 1])) {
-            return true;
-        }
+    if (pathMeets(r, outline.data(), outline.size())) {
+        return true;
     }
     bool isArea = p.kind == GiPrimitive::Kind::kText ||
                   (p.kind == GiPrimitive::Kind::kPolygon && p.fillType == kAcGiFillAlways);
@@ -123,12 +130,95 @@ struct Entry {
     bool visible = true;
 };
 
+struct Box {
+    double x0, y0, x1, y1;
+    bool overlaps(const Rect& r) const {
+        return x0 <= r.x1 && x1 >= r.x0 && y0 <= r.y1 && y1 >= r.y0;
+    }
+    // As Rect::holds on the entry's own box (an empty box never overlaps, so is never asked).
+    bool within(const Rect& r) const { return r.contains(x0, y0) && r.contains(x1, y1); }
+};
+
 // An entry as its cell holds it: the box beside the pointer, so a query tests boxes without
 // touching the entries it does not find.
 struct Slot {
-    double x0, y0, x1, y1;
+    Box box;
     Entry* entry;
 };
+
+// What a query needs of an entry it finds, copied beside the boxes of the packed index so
+// that an entity the window holds is taken without reading its entry.
+struct Ref {
+    const Entry* entry;
+    AcDbObjectId id;
+    AcDbObjectId layerId;
+    Adesk::UInt64 order;
+    bool visible;
+    // The entry's primitives as the packed index keeps them (null: read the entry's own).
+    const struct Shape* shapes = nullptr;
+    Adesk::UInt32 shapeCount = 0;
+    static Ref of(const Entry& entry) {
+        return {&entry, entry.id, entry.layerId, entry.order, entry.visible};
+    }
+};
+
+// A primitive in the packed index: a plain polyline's vertices copied beside those of its
+// neighbours, any other the primitive itself.
+struct Shape {
+    const GiPrimitive* primitive;
+    const AcGePoint3d* points;
+    size_t first; // of the level's vertices
+    size_t count;
+};
+
+bool crosses(const Ref& ref, const Rect& r) {
+    if (ref.shapes == nullptr) {
+        for (const GiPrimitive& p : ref.entry->primitives) {
+            if (primitiveCrosses(p, r)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const Shape* shape = ref.shapes; shape != ref.shapes + ref.shapeCount; ++shape) {
+        if (shape->primitive != nullptr ? primitiveCrosses(*shape->primitive, r)
+                                        : pathMeets(r, shape->points, shape->count)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A level's cells packed side by side, row by row, for queries while the drawing does not
+// change: a window reads a few runs of consecutive boxes rather than a hash bucket, a node and
+// a vector for each cell, so a large drawing costs about what a small one does although it
+// no longer stays in the cache.
+struct PackedLevel {
+    int level = 0;
+    // Dense: a table of first boxes over the level's rectangle of cells (the row of iy - minY,
+    // the column of ix - minX) and one more at the end. Sparse: the cells' keys in row order
+    // and their first boxes.
+    bool dense = true;
+    Adesk::Int64 minX = 0, minY = 0, maxX = -1, maxY = -1;
+    std::vector<Adesk::UInt32> first;
+    std::vector<Adesk::UInt64> keys;
+    // Each box with where its entry's shapes and vertices start (and the next box's, where
+    // they end), so that a query can ask for all of them at once for the boxes it finds.
+    struct PackedBox {
+        Box box;
+        Adesk::UInt32 shape, point;
+    };
+    std::vector<PackedBox> boxes;
+    std::vector<Ref> refs;
+    std::vector<Shape> shapes;
+    std::vector<AcGePoint3d> points;
+};
+
+// Keys of cells that sort by row, then column.
+Adesk::UInt64 rowKey(Adesk::Int64 ix, Adesk::Int64 iy) {
+    return (static_cast<Adesk::UInt64>(static_cast<Adesk::UInt32>(iy) ^ 0x80000000u) << 32) |
+           (static_cast<Adesk::UInt32>(ix) ^ 0x80000000u);
+}
 
 Adesk::UInt64 cellKey(Adesk::Int64 ix, Adesk::Int64 iy) {
     return (static_cast<Adesk::UInt64>(static_cast<Adesk::UInt32>(ix)) << 32) |
@@ -151,6 +241,7 @@ public:
     }
 
     void objectAppended(const AcDbDatabase*, const AcDbObject* object) override {
+        changed();
         // A drawing read into the database makes its blocks again (and frees what it held):
         // everything is indexed anew.
         if (AcDbBlockTableRecord::cast(object) != nullptr) {
@@ -158,18 +249,29 @@ public:
         }
         note(object);
     }
-    void objectModified(const AcDbDatabase*, const AcDbObject* object) override { note(object); }
+    void objectModified(const AcDbDatabase*, const AcDbObject* object) override {
+        changed();
+        note(object);
+    }
     void objectErased(const AcDbDatabase*, const AcDbObject* object, bool) override {
+        changed();
         note(object);
     }
     void goodbye(const AcDbDatabase* db) override;
 
     void refresh();
-    void invalidate() { m_rebuild = true; }
+    void invalidate() {
+        m_rebuild = true;
+        changed();
+    }
     template <class Visit> void query(const Rect& r, Visit visit);
     const std::unordered_map<AcDbStub*, Entry>& entries() const { return m_entries; }
 
 private:
+    void changed() {
+        m_packedCurrent = false;
+        m_queriesSinceChange = 0;
+    }
     void note(const AcDbObject* object) {
         if (!AcDbEntity::cast(object)) {
             return;
@@ -186,6 +288,9 @@ private:
     void place(Entry& entry);
     void reviewFloor();
     void remove(AcDbStub* stub);
+    void pack();
+    template <class Visit> void queryPacked(const Rect& r, Visit& visit) const;
+    template <class Visit> void queryCells(const Rect& r, Visit& visit) const;
 
     AcDbDatabase* m_db;
     std::unordered_map<AcDbStub*, Entry> m_entries;
@@ -195,6 +300,12 @@ private:
     int m_floorLevel = kMinLevel;
     size_t m_entriesAtFloorChoice = 0;
     bool m_rebuild = false;
+    // The packed copy of the cells, current while nothing changed since it was made. After a
+    // change, queries read the cells themselves until enough of them have been asked to pay
+    // for packing again, so changing an entity between selections stays cheap.
+    std::vector<PackedLevel> m_packed;
+    bool m_packedCurrent = false;
+    size_t m_queriesSinceChange = 0;
 };
 
 std::map<const AcDbDatabase*, std::unique_ptr<SpatialIndex>>& indexes() {
@@ -235,21 +346,22 @@ void SpatialIndex::insert(Entry& entry) {
     place(entry);
 }
 
-// Entities smaller than most share cells four times the most common size: a window looks at a
-// few cells of entries side by side, never through many nearly empty cells of tiny levels.
+// Entities smaller than most share cells twice the most common size: a window looks at a few
+// cells of entries side by side, never through many nearly empty cells of tiny levels, and
+// reads few boxes of entries it does not reach.
 void SpatialIndex::place(Entry& entry) {
     entry.level = std::max(naturalLevel(entry), m_floorLevel);
     double cell = std::ldexp(1.0, entry.level);
     AcGePoint3d lo = entry.box.isEmpty() ? AcGePoint3d() : entry.box.minPoint();
     entry.cell = cellKey(static_cast<Adesk::Int64>(std::floor(lo.x / cell)),
                          static_cast<Adesk::Int64>(std::floor(lo.y / cell)));
-    Slot slot{lo.x, lo.y, lo.x, lo.y, &entry};
+    Slot slot{{lo.x, lo.y, lo.x, lo.y}, &entry};
     if (!entry.box.isEmpty()) {
-        slot.x1 = entry.box.maxPoint().x;
-        slot.y1 = entry.box.maxPoint().y;
+        slot.box.x1 = entry.box.maxPoint().x;
+        slot.box.y1 = entry.box.maxPoint().y;
     } else {
-        slot.x0 = slot.y0 = 1.0;
-        slot.x1 = slot.y1 = -1.0; // never overlaps
+        slot.box.x0 = slot.box.y0 = 1.0;
+        slot.box.x1 = slot.box.y1 = -1.0; // never overlaps
     }
     m_levels[entry.level][entry.cell].push_back(slot);
 }
@@ -258,7 +370,7 @@ void SpatialIndex::place(Entry& entry) {
 // entry again when it moved.
 void SpatialIndex::reviewFloor() {
     constexpr size_t kFewEntries = 64;
-    constexpr int kFloorAboveTypical = 2;
+    constexpr int kFloorAboveTypical = 1;
     if (m_entries.size() < 2 * m_entriesAtFloorChoice + kFewEntries) {
         return;
     }
@@ -353,6 +465,7 @@ void SpatialIndex::refresh() {
             }
         }
         reviewFloor();
+        pack();
         return;
     }
     std::unordered_set<AcDbStub*> dirty;
@@ -361,34 +474,205 @@ void SpatialIndex::refresh() {
         reindex(stub);
     }
     reviewFloor();
+    // Packing reads every entry: it waits for as many queries as make that worth it.
+    constexpr size_t kEntriesPerQuery = 64;
+    constexpr size_t kFewQueries = 16;
+    if (!m_packedCurrent &&
+        ++m_queriesSinceChange >= m_entries.size() / kEntriesPerQuery + kFewQueries) {
+        pack();
+    }
+}
+
+void SpatialIndex::pack() {
+    m_packedCurrent = false;
+    m_packed.clear();
+    m_packed.reserve(m_levels.size());
+    std::vector<std::pair<Adesk::UInt64, const std::vector<Slot>*>> cells;
+    std::vector<size_t> shapesOf; // each ref's first shape, then the end
+    for (const auto& [level, byKey] : m_levels) {
+        PackedLevel& packed = m_packed.emplace_back();
+        packed.level = level;
+        cells.clear();
+        shapesOf.clear();
+        size_t count = 0;
+        for (const auto& [key, slots] : byKey) {
+            auto ix = static_cast<Adesk::Int32>(key >> 32);
+            auto iy = static_cast<Adesk::Int32>(key & 0xffffffffu);
+            cells.emplace_back(rowKey(ix, iy), &slots);
+            count += slots.size();
+            if (cells.size() == 1) {
+                packed.minX = packed.maxX = ix;
+                packed.minY = packed.maxY = iy;
+            }
+            packed.minX = std::min<Adesk::Int64>(packed.minX, ix);
+            packed.maxX = std::max<Adesk::Int64>(packed.maxX, ix);
+            packed.minY = std::min<Adesk::Int64>(packed.minY, iy);
+            packed.maxY = std::max<Adesk::Int64>(packed.maxY, iy);
+        }
+        std::sort(cells.begin(), cells.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        packed.boxes.reserve(count);
+        packed.refs.reserve(count);
+        // A table over the rectangle of cells while it is not much larger than the entries.
+        constexpr double kCellsPerEntry = 4.0;
+        constexpr double kFewCells = 4096.0;
+        double width = static_cast<double>(packed.maxX - packed.minX + 1);
+        double height = static_cast<double>(packed.maxY - packed.minY + 1);
+        packed.dense = !cells.empty() &&
+                       width * height <= kCellsPerEntry * static_cast<double>(count) + kFewCells;
+        if (packed.dense) {
+            packed.first.assign(static_cast<size_t>(width * height) + 1, 0);
+        }
+        size_t next = 0; // the next table place whose first box is not set yet
+        for (const auto& [key, slots] : cells) {
+            auto at = static_cast<Adesk::UInt32>(packed.boxes.size());
+            if (packed.dense) {
+                auto ix = static_cast<Adesk::Int64>(static_cast<Adesk::Int32>(
+                    static_cast<Adesk::UInt32>(key & 0xffffffffu) ^ 0x80000000u));
+                auto iy = static_cast<Adesk::Int64>(
+                    static_cast<Adesk::Int32>(static_cast<Adesk::UInt32>(key >> 32) ^ 0x80000000u));
+                auto place = static_cast<size_t>(
+                    (iy - packed.minY) * (packed.maxX - packed.minX + 1) + (ix - packed.minX));
+                for (; next <= place; ++next) {
+                    packed.first[next] = at;
+                }
+            } else {
+                packed.keys.push_back(key);
+                packed.first.push_back(at);
+            }
+            for (const Slot& slot : *slots) {
+                packed.boxes.push_back({slot.box, static_cast<Adesk::UInt32>(packed.shapes.size()),
+                                        static_cast<Adesk::UInt32>(packed.points.size())});
+                packed.refs.push_back(Ref::of(*slot.entry));
+                shapesOf.push_back(packed.shapes.size());
+                for (const GiPrimitive& p : slot.entry->primitives) {
+                    if (isPlainPath(p)) {
+                        packed.shapes.push_back(
+                            {nullptr, nullptr, packed.points.size(), p.points.size()});
+                        packed.points.insert(packed.points.end(), p.points.begin(), p.points.end());
+                    } else {
+                        packed.shapes.push_back({&p, nullptr, 0, 0});
+                    }
+                }
+            }
+        }
+        auto end = static_cast<Adesk::UInt32>(packed.boxes.size());
+        if (packed.dense) {
+            for (; next < packed.first.size(); ++next) {
+                packed.first[next] = end;
+            }
+        } else {
+            packed.first.push_back(end);
+        }
+        // After the last box, one that finds nothing, where the last box's shapes and
+        // vertices end.
+        packed.boxes.push_back({{1.0, 1.0, -1.0, -1.0},
+                                static_cast<Adesk::UInt32>(packed.shapes.size()),
+                                static_cast<Adesk::UInt32>(packed.points.size())});
+        shapesOf.push_back(packed.shapes.size());
+        for (size_t i = 0; i < packed.refs.size(); ++i) {
+            packed.refs[i].shapes = packed.shapes.data() + shapesOf[i];
+            packed.refs[i].shapeCount = static_cast<Adesk::UInt32>(shapesOf[i + 1] - shapesOf[i]);
+        }
+        for (Shape& shape : packed.shapes) {
+            shape.points = packed.points.data() + shape.first;
+        }
+        constexpr size_t kMostPlaces = 0xffffffffu; // the places the boxes keep have 32 bits
+        if (packed.shapes.size() >= kMostPlaces || packed.points.size() >= kMostPlaces) {
+            m_packed.clear(); // queries keep to the cells
+            m_queriesSinceChange = 0;
+            return;
+        }
+    }
+    m_packedCurrent = true;
+    m_queriesSinceChange = 0;
 }
 
 template <class Visit>
 void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visit) {
     for (const Slot& slot : slots) {
-        if (slot.x0 <= r.x1 && slot.x1 >= r.x0 && slot.y0 <= r.y1 && slot.y1 >= r.y0) {
-            visit(*slot.entry);
+        if (slot.box.overlaps(r)) {
+            visit(slot.box, Ref::of(*slot.entry));
         }
     }
 }
 
-template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
-    for (auto& [level, cells] : m_levels) {
+// Asks for the first lines of memory of a run.
+template <class T> void prefetch(const T* begin, const T* end) {
+    constexpr size_t kLine = 64;
+    constexpr size_t kMostLines = 8;
+    const char* at = reinterpret_cast<const char*>(begin);
+    const char* stop = std::min(reinterpret_cast<const char*>(end), at + kLine * kMostLines);
+    for (; at < stop; at += kLine) {
+        __builtin_prefetch(at);
+    }
+}
+
+template <class Visit>
+void visitOverlapping(const PackedLevel& packed, size_t begin, size_t end, const Rect& r,
+                      Visit& visit) {
+    // The boxes found first, fetching what the visit reads of each, then the visits: in a
+    // large drawing their reads from memory overlap rather than follow one another.
+    constexpr size_t kBatch = 32;
+    size_t found[kBatch];
+    for (size_t i = begin; i < end;) {
+        size_t count = 0;
+        for (; i < end && count < kBatch; ++i) {
+            const PackedLevel::PackedBox& at = packed.boxes[i];
+            if (at.box.overlaps(r)) {
+                const PackedLevel::PackedBox& next = packed.boxes[i + 1];
+                __builtin_prefetch(&packed.refs[i]);
+                prefetch(packed.shapes.data() + at.shape, packed.shapes.data() + next.shape);
+                prefetch(packed.points.data() + at.point, packed.points.data() + next.point);
+                found[count++] = i;
+            }
+        }
+        for (size_t k = 0; k < count; ++k) {
+            visit(packed.boxes[found[k]].box, packed.refs[found[k]]);
+        }
+    }
+}
+
+// The cells of a level a query looks at: those its rectangle touches, widened by one cell
+// below and to the left, as entities sit in the cell of their lower corner.
+struct CellRange {
+    double fx0, fy0, fx1, fy1;
+    CellRange(const Rect& r, int level) {
         double cell = std::ldexp(1.0, level);
+        fx0 = std::floor(r.x0 / cell) - 1;
+        fx1 = std::floor(r.x1 / cell);
+        fy0 = std::floor(r.y0 / cell) - 1;
+        fy1 = std::floor(r.y1 / cell);
+    }
+    double span() const { return (fx1 - fx0 + 1) * (fy1 - fy0 + 1); }
+    bool beyondCellNumbers() const {
         double limit = std::ldexp(1.0, kCellRangeBits + 1);
-        double fx0 = std::floor(r.x0 / cell) - 1, fx1 = std::floor(r.x1 / cell);
-        double fy0 = std::floor(r.y0 / cell) - 1, fy1 = std::floor(r.y1 / cell);
-        double span = (fx1 - fx0 + 1) * (fy1 - fy0 + 1);
-        if (span > static_cast<double>(cells.size()) || std::fabs(fx0) > limit ||
-            std::fabs(fx1) > limit || std::fabs(fy0) > limit || std::fabs(fy1) > limit) {
+        return std::fabs(fx0) > limit || std::fabs(fx1) > limit || std::fabs(fy0) > limit ||
+               std::fabs(fy1) > limit;
+    }
+};
+
+template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
+    if (m_packedCurrent) {
+        queryPacked(r, visit);
+    } else {
+        queryCells(r, visit);
+    }
+}
+
+template <class Visit> void SpatialIndex::queryCells(const Rect& r, Visit& visit) const {
+    for (auto& [level, cells] : m_levels) {
+        CellRange range(r, level);
+        if (range.span() > static_cast<double>(cells.size()) || range.beyondCellNumbers()) {
             for (auto& [key, list] : cells) {
                 visitOverlapping(list, r, visit);
             }
             continue;
         }
-        for (auto ix = static_cast<Adesk::Int64>(fx0); ix <= static_cast<Adesk::Int64>(fx1); ++ix) {
-            for (auto iy = static_cast<Adesk::Int64>(fy0); iy <= static_cast<Adesk::Int64>(fy1);
-                 ++iy) {
+        for (auto ix = static_cast<Adesk::Int64>(range.fx0);
+             ix <= static_cast<Adesk::Int64>(range.fx1); ++ix) {
+            for (auto iy = static_cast<Adesk::Int64>(range.fy0);
+                 iy <= static_cast<Adesk::Int64>(range.fy1); ++iy) {
                 auto found = cells.find(cellKey(ix, iy));
                 if (found == cells.end()) {
                     continue;
@@ -399,23 +683,70 @@ template <class Visit> void SpatialIndex::query(const Rect& r, Visit visit) {
     }
 }
 
+template <class Visit> void SpatialIndex::queryPacked(const Rect& r, Visit& visit) const {
+    for (const PackedLevel& packed : m_packed) {
+        CellRange range(r, packed.level);
+        if (packed.dense) {
+            // Only the part of the rectangle of cells that the level has (not-a-number
+            // corners find nothing).
+            double x0 = std::max(range.fx0, static_cast<double>(packed.minX));
+            double x1 = std::min(range.fx1, static_cast<double>(packed.maxX));
+            double y0 = std::max(range.fy0, static_cast<double>(packed.minY));
+            double y1 = std::min(range.fy1, static_cast<double>(packed.maxY));
+            if (!(x0 <= x1 && y0 <= y1)) {
+                continue;
+            }
+            Adesk::Int64 width = packed.maxX - packed.minX + 1;
+            auto from = static_cast<Adesk::Int64>(x0) - packed.minX;
+            auto to = static_cast<Adesk::Int64>(x1) - packed.minX + 1;
+            for (auto iy = static_cast<Adesk::Int64>(y0); iy <= static_cast<Adesk::Int64>(y1);
+                 ++iy) {
+                Adesk::Int64 row = (iy - packed.minY) * width;
+                visitOverlapping(packed, packed.first[static_cast<size_t>(row + from)],
+                                 packed.first[static_cast<size_t>(row + to)], r, visit);
+            }
+            continue;
+        }
+        if (range.span() > static_cast<double>(packed.keys.size()) || range.beyondCellNumbers()) {
+            visitOverlapping(packed, 0, packed.refs.size(), r, visit);
+            continue;
+        }
+        auto ix0 = static_cast<Adesk::Int64>(std::max(range.fx0, static_cast<double>(packed.minX)));
+        auto ix1 = static_cast<Adesk::Int64>(std::min(range.fx1, static_cast<double>(packed.maxX)));
+        auto iy0 = static_cast<Adesk::Int64>(std::max(range.fy0, static_cast<double>(packed.minY)));
+        auto iy1 = static_cast<Adesk::Int64>(std::min(range.fy1, static_cast<double>(packed.maxY)));
+        for (Adesk::Int64 iy = iy0; ix0 <= ix1 && iy <= iy1; ++iy) {
+            auto begin = std::lower_bound(packed.keys.begin(), packed.keys.end(), rowKey(ix0, iy));
+            auto end = std::upper_bound(begin, packed.keys.end(), rowKey(ix1, iy));
+            visitOverlapping(packed, packed.first[static_cast<size_t>(begin - packed.keys.begin())],
+                             packed.first[static_cast<size_t>(end - packed.keys.begin())], r,
+                             visit);
+        }
+    }
+}
+
 // Invisible entities and those on layers off or frozen are not there for the eye or a pick.
 // Layers can change without their entities, so their state is read at each query.
-bool isShown(const Entry& entry) {
-    if (!entry.visible) {
+bool isShown(bool visible, AcDbObjectId layerId) {
+    if (!visible) {
         return false;
     }
-    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(entry.layerId));
+    auto* layer = AcDbLayerTableRecord::cast(DbInternals::peek(layerId));
     return layer == nullptr || (!layer->isOff() && !layer->isFrozen());
 }
 
-std::vector<AcDbObjectId> inOrder(std::vector<const Entry*>& found) {
+bool isShown(const Ref& ref) {
+    return isShown(ref.visible, ref.layerId);
+}
+
+// Found entities by their order, then their ids.
+std::vector<AcDbObjectId> inOrder(std::vector<std::pair<Adesk::UInt64, AcDbObjectId>>& found) {
     std::sort(found.begin(), found.end(),
-              [](const Entry* a, const Entry* b) { return a->order < b->order; });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<AcDbObjectId> ids;
     ids.reserve(found.size());
-    for (const Entry* entry : found) {
-        ids.push_back(entry->id);
+    for (const auto& [order, id] : found) {
+        ids.push_back(id);
     }
     return ids;
 }
@@ -813,19 +1144,14 @@ std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d&
         return {};
     }
     Rect r = Rect::of(corner1, corner2);
-    std::vector<const Entry*> found;
-    indexOf(db).query(r, [&](const Entry& entry) {
-        bool hit = r.holds(entry.box);
+    std::vector<std::pair<Adesk::UInt64, AcDbObjectId>> found;
+    indexOf(db).query(r, [&](const Box& box, const Ref& ref) {
+        bool hit = box.within(r);
         if (!hit && mode == Mode::kCrossing) {
-            for (const GiPrimitive& p : entry.primitives) {
-                if (primitiveCrosses(p, r)) {
-                    hit = true;
-                    break;
-                }
-            }
+            hit = crosses(ref, r);
         }
-        if (hit && isShown(entry)) {
-            found.push_back(&entry);
+        if (hit && isShown(ref)) {
+            found.emplace_back(ref.order, ref.id);
         }
     });
     return inOrder(found);
@@ -838,10 +1164,11 @@ AcDbObjectId pick(AcDbDatabase* db, const AcGePoint3d& point, double aperture) {
     Rect r{point.x - aperture, point.y - aperture, point.x + aperture, point.y + aperture};
     const Entry* best = nullptr;
     double bestDistance = 0.0;
-    indexOf(db).query(r, [&](const Entry& entry) {
-        if (!isShown(entry)) {
+    indexOf(db).query(r, [&](const Box&, const Ref& ref) {
+        if (!isShown(ref)) {
             return;
         }
+        const Entry& entry = *ref.entry;
         double nearest = -1.0;
         for (const GiPrimitive& p : entry.primitives) {
             if (!primitiveCrosses(p, r)) {
@@ -878,7 +1205,7 @@ AcDbExtents modelSpaceExtents(AcDbDatabase* db) {
         return box;
     }
     for (const auto& [stub, entry] : indexOf(db).entries()) {
-        if (isShown(entry)) {
+        if (isShown(entry.visible, entry.layerId)) {
             box.addExt(entry.box);
         }
     }

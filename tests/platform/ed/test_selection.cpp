@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -123,13 +123,14 @@ protected:
     }
     void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
 
-    // A random drawing of segments, rings and labels on three layers over a 1000 square.
-    void fill(int count, unsigned seed) {
+    // A random drawing of segments, rings and labels on three layers over a 1000 square (from
+    // the corner given).
+    void fill(int count, unsigned seed, AcGeVector3d corner = {}) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> at(0, 1000), size(0.5, 60);
         const ACHAR* layers[] = {L"0", L"DUCT", L"ROOM"};
         for (int i = 0; i < count; ++i) {
-            AcGePoint3d p(at(random), at(random), 0);
+            AcGePoint3d p = AcGePoint3d(at(random), at(random), 0) + corner;
             AcDbEntity* entity = nullptr;
             switch (i % 3) {
             case 0:
@@ -220,6 +221,35 @@ TEST_F(Selection, FollowsEntitiesThatMovedOrWereErased) {
         ids.push_back(testents::append(&db, new Ring({500.0 + i, 500.0, 0}, 3.0 + i)));
     }
     compareRandomWindows(6, 60);
+}
+
+// Patches of drawing far apart leave most cells of a level empty; windows within a patch,
+// across patches and around everything, repeated well past the drawing settling.
+TEST_F(Selection, AgreesWithBruteForceOnPatchesFarApart) {
+    const AcGeVector3d corners[] = {
+        {0, 0, 0}, {250000, 0, 0}, {-400000, 3e6, 0}, {1e7, -2e7, 0}, {1001, 0, 0}};
+    unsigned seed = 11;
+    for (const AcGeVector3d& corner : corners) {
+        fill(90, seed++, corner);
+    }
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> at(-50, 1050), size(1, 250);
+    std::uniform_int_distribution<int> patch(0, 4);
+    for (int i = 0; i < 80; ++i) {
+        AcGeVector3d corner = corners[patch(random)];
+        double x = at(random) + corner.x, y = at(random) + corner.y;
+        Box r{x, y, x + size(random), y + size(random)};
+        if (i % 10 == 9) {
+            r = Box{-450000, -1, 260000, 3e6 + 500}; // three patches
+        } else if (i % 10 == 8) {
+            r = Box{-1e9, -1e9, 1e9, 1e9};
+        }
+        for (bool crossing : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (crossing ? "C " : "W ") << r.x0 << "," << r.y0
+                                              << " " << r.x1 << "," << r.y1);
+            EXPECT_EQ(select(crossing ? L"C" : L"W", r), bruteForce(crossing, r));
+        }
+    }
 }
 
 // Changes that do not pass through an open and a close: undo, and a drawing read into the
