@@ -264,33 +264,23 @@ private:
 
 // --- the item reader ------------------------------------------------------------------------
 
-// Handles of the file to the entries of the objects read from it, sorted by handle (a file
-// lists its objects in handle order, so this costs no more than reading them).
-using HandleIndex = std::vector<std::pair<Adesk::UInt64, AcDbStub*>>;
-
-AcDbStub* findHandle(const HandleIndex& index, Adesk::UInt64 handle) {
-    auto found =
-        std::lower_bound(index.begin(), index.end(), handle,
-                         [](const auto& entry, Adesk::UInt64 h) { return entry.first < h; });
-    return found != index.end() && found->first == handle ? found->second : nullptr;
-}
-
-// The index with the handles met last kept at hand: most references are to a few records
-// (layers, linetypes, the block that owns them).
+// The database's entries by handle (it holds just the objects of the file being read) with
+// the handles met last kept at hand: most references are to a few records (layers,
+// linetypes, the block that owns them).
 class HandleLookup {
 public:
-    explicit HandleLookup(const HandleIndex& index) : m_index(index) {}
+    explicit HandleLookup(const AcDbDatabase* db) : m_db(db) {}
     AcDbStub* find(Adesk::UInt64 handle) const {
         auto& slot = m_recent[handle % kSlots];
         if (slot.first != handle) {
-            slot = {handle, findHandle(m_index, handle)};
+            slot = {handle, m_db->stubForHandle(AcDbHandle(handle))};
         }
         return slot.second;
     }
 
 private:
     static constexpr size_t kSlots = 64;
-    const HandleIndex& m_index;
+    const AcDbDatabase* m_db;
     mutable std::array<std::pair<Adesk::UInt64, AcDbStub*>, kSlots> m_recent{};
 };
 
@@ -928,7 +918,10 @@ Acad::ErrorStatus NativeFileReader::read() {
                                          L" repeats handle " + hexHandle(r.handle));
         }
     }
-    for (Record& r : records) {
+    // In handle order, so each entry goes in at the end of the database's index.
+    DbInternals::reserveObjects(m_db, records.size());
+    for (const auto& [handle, index] : order) {
+        Record& r = records[index];
         AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
         if (object == nullptr) {
             object = newProxy(r);
@@ -936,12 +929,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         }
         r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
     }
-    HandleIndex handles;
-    handles.reserve(order.size());
-    for (const auto& [handle, index] : order) {
-        handles.emplace_back(handle, records[index].id.stub());
-    }
-    HandleLookup lookup(handles);
+    HandleLookup lookup(m_db);
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
         DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));

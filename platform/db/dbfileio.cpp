@@ -287,9 +287,8 @@ Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_vi
 AcDbObjectId DbInternals::addWithHandle(AcDbDatabase* database, AcDbObject* object,
                                         AcDbHandle handle, AcDbObjectId owner) {
     // A file's handles come in order, so most are above every handle held: no search.
-    const auto& stubs = database->m_stubs;
-    bool taken = !stubs.empty() && handle.value() <= stubs.rbegin()->first &&
-                 stubs.count(handle.value()) != 0;
+    const DbStubTable& stubs = *database->m_stubs;
+    bool taken = handle.value() <= stubs.highestHandle() && stubs.find(handle.value()) != nullptr;
     if (handle.isNull() || taken) {
         return add(database, object, owner);
     }
@@ -313,15 +312,12 @@ void DbInternals::replaceObject(AcDbObjectId id, AcDbObject* replacement) {
 }
 
 void DbInternals::clearDatabase(AcDbDatabase* database) {
-    for (auto& [handle, stub] : database->m_stubs) {
+    for (const auto& [handle, stub] : *database->m_stubs) {
         AcDbObject* object = stub->object;
         stub->object = nullptr;
         delete object;
     }
-    for (auto& [handle, stub] : database->m_stubs) {
-        releaseStub(stub);
-    }
-    database->m_stubs.clear();
+    database->m_stubs->clear();
     database->m_undoLog.clear(); // it names objects that are gone
     database->m_nextHandle = AcDbHandle(1);
     setHeader(database, DbHeader());
