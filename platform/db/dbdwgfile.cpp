@@ -87,12 +87,6 @@ namespace {
 
 // --- little-endian values -------------------------------------------------------------------
 
-template <typename T> void putRaw(std::string& out, T value) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out.append(bytes, sizeof(T));
-}
-
 template <typename T> T getRaw(const char* p) {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -109,7 +103,7 @@ std::wstring hexHandle(AcDbHandle handle) {
 
 class NativeWriter : public AcDbDwgFiler {
 public:
-    NativeWriter(std::string& out, const AcDbDatabase* db) : m_out(out), m_db(db) {}
+    NativeWriter(DbByteBuffer& out, const AcDbDatabase* db) : m_out(out), m_db(db) {}
 
     Acad::ErrorStatus filerStatus() const override { return m_status; }
     AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
@@ -149,8 +143,8 @@ public:
             m_status = Acad::eInvalidInput;
         }
         if (tag(Tag::kBytes)) {
-            putRaw<Adesk::UInt64>(m_out, size);
-            m_out.append(static_cast<const char*>(buffer), size);
+            m_out.put<Adesk::UInt64>(size);
+            m_out.append(buffer, size);
         }
         return m_status;
     }
@@ -173,16 +167,16 @@ public:
     }
     Acad::ErrorStatus writeDouble(double value) override { return scalar(Tag::kDouble, value); }
     Acad::ErrorStatus writePoint2d(const AcGePoint2d& v) override {
-        return reals(Tag::kPoint2d, {v.x, v.y}, 2);
+        return reals<2>(Tag::kPoint2d, {v.x, v.y});
     }
     Acad::ErrorStatus writePoint3d(const AcGePoint3d& v) override {
-        return reals(Tag::kPoint3d, {v.x, v.y, v.z}, 3);
+        return reals<3>(Tag::kPoint3d, {v.x, v.y, v.z});
     }
     Acad::ErrorStatus writeVector2d(const AcGeVector2d& v) override {
-        return reals(Tag::kVector2d, {v.x, v.y}, 2);
+        return reals<2>(Tag::kVector2d, {v.x, v.y});
     }
     Acad::ErrorStatus writeVector3d(const AcGeVector3d& v) override {
-        return reals(Tag::kVector3d, {v.x, v.y, v.z}, 3);
+        return reals<3>(Tag::kVector3d, {v.x, v.y, v.z});
     }
     Acad::ErrorStatus writeAcDbHandle(const AcDbHandle& value) override {
         return scalar(Tag::kHandle, value.value());
@@ -225,38 +219,41 @@ private:
         if (m_status != Acad::eOk) {
             return false;
         }
-        m_out += static_cast<char>(type);
+        *m_out.room(1) = static_cast<char>(type);
         return true;
     }
     template <typename T> Acad::ErrorStatus scalar(Tag type, T value) {
         if (m_status == Acad::eOk) {
-            char item[1 + sizeof(T)];
+            char* item = m_out.room(1 + sizeof(T));
             item[0] = static_cast<char>(type);
             std::memcpy(item + 1, &value, sizeof(T));
-            m_out.append(item, sizeof item);
         }
         return m_status;
     }
-    Acad::ErrorStatus reals(Tag type, std::array<double, 3> values, int count) {
-        if (tag(type)) {
-            m_out.append(reinterpret_cast<const char*>(values.data()), count * sizeof(double));
+    template <int N> Acad::ErrorStatus reals(Tag type, const std::array<double, N>& values) {
+        if (m_status == Acad::eOk) {
+            char* item = m_out.room(1 + sizeof values);
+            item[0] = static_cast<char>(type);
+            std::memcpy(item + 1, values.data(), sizeof values);
         }
         return m_status;
     }
     Acad::ErrorStatus text(std::wstring_view value) {
-        if (tag(Tag::kString)) {
+        if (m_status == Acad::eOk) {
+            constexpr size_t kPrefix = 1 + sizeof(Adesk::UInt32);
             size_t at = m_out.size();
-            putRaw<Adesk::UInt32>(m_out, 0);
-            dbAppendUtf8(m_out, value);
-            auto length = static_cast<Adesk::UInt32>(m_out.size() - at - sizeof(Adesk::UInt32));
-            std::memcpy(m_out.data() + at, &length, sizeof length);
+            char* item = m_out.room(kPrefix + dbUtf8Room(value));
+            auto length = static_cast<Adesk::UInt32>(dbEncodeUtf8(item + kPrefix, value));
+            item[0] = static_cast<char>(Tag::kString);
+            std::memcpy(item + 1, &length, sizeof length);
+            m_out.truncate(at + kPrefix + length);
         }
         return m_status;
     }
     Acad::ErrorStatus id(Tag type, AcDbObjectId value) { return scalar(type, handleOf(value)); }
 
     static constexpr size_t kSlots = 64;
-    std::string& m_out;
+    DbByteBuffer& m_out;
     const AcDbDatabase* m_db;
     Acad::ErrorStatus m_status = Acad::eOk;
     mutable std::array<std::pair<const AcDbStub*, Adesk::UInt64>, kSlots> m_recent{};
@@ -324,18 +321,16 @@ public:
     Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId&) override { return refuse(); }
 
     Acad::ErrorStatus readString(ACHAR** value) override {
-        std::wstring text;
-        if (readText(text) && value != nullptr) {
-            size_t bytes = (text.size() + 1) * sizeof(ACHAR);
+        if (readText() && value != nullptr) {
+            size_t bytes = (m_text.size() + 1) * sizeof(ACHAR);
             *value = static_cast<ACHAR*>(std::malloc(bytes));
-            std::memcpy(*value, text.c_str(), bytes);
+            std::memcpy(*value, m_text.c_str(), bytes);
         }
         return m_status;
     }
     Acad::ErrorStatus readString(AcString& value) override {
-        std::wstring text;
-        if (readText(text)) {
-            value = AcString(text);
+        if (readText()) {
+            value = AcString(m_text);
         }
         return m_status;
     }
@@ -474,7 +469,9 @@ private:
         advance(1 + count * sizeof(double));
         return true;
     }
-    bool readText(std::wstring& text) {
+    // Decodes the next text item into m_text (kept from item to item, so a text seldom
+    // allocates there).
+    bool readText() {
         if (!expect(Tag::kString, sizeof(Adesk::UInt32))) {
             return false;
         }
@@ -483,7 +480,7 @@ private:
             fail(Acad::eEndOfObject);
             return false;
         }
-        if (!dbFromUtf8(std::string_view(m_p + 1 + sizeof(Adesk::UInt32), size), text)) {
+        if (!dbFromUtf8(std::string_view(m_p + 1 + sizeof(Adesk::UInt32), size), m_text)) {
             fail(Acad::eDwgObjectImproperlyRead);
             return false;
         }
@@ -514,18 +511,19 @@ private:
     const HandleLookup* m_handles;
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_items = 0;
+    std::wstring m_text;
 };
 
 // --- blocks ---------------------------------------------------------------------------------
 
 // Starts a block; endBlock fills in its length and checksum.
-size_t beginBlock(std::string& out) {
+size_t beginBlock(DbByteBuffer& out) {
     size_t at = out.size();
-    out.append(kFrameSize, '\0');
+    out.room(kFrameSize);
     return at;
 }
 
-void endBlock(std::string& out, size_t at) {
+void endBlock(DbByteBuffer& out, size_t at) {
     size_t length = out.size() - at - kFrameSize;
     Adesk::UInt32 crc = dbCrc32(out.data() + at + kFrameSize, length);
     auto size32 = static_cast<Adesk::UInt32>(length);
@@ -597,10 +595,10 @@ Acad::ErrorStatus readHeader(NativeReader& r, DbHeader& h) {
 
 // --- writing --------------------------------------------------------------------------------
 
-std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
-    std::string out;
+void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
+    out.truncate(0);
     out.append(kNativeDrawingMagic, kMagicSize);
-    putRaw<Adesk::UInt32>(out, kNativeDrawingFormat);
+    out.put<Adesk::UInt32>(kNativeDrawingFormat);
 
     size_t header = beginBlock(out);
     NativeWriter headerWriter(out, db);
@@ -663,19 +661,19 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
     }
     endBlock(out, classBlock);
 
-    putRaw<Adesk::UInt64>(out, objects.size());
+    out.put<Adesk::UInt64>(objects.size());
     NativeWriter writer(out, db);
     for (size_t i = 0; i < objects.size(); ++i) {
         const AcDbObject* object = objects[i];
         size_t record = beginBlock(out);
-        putRaw<Adesk::UInt32>(out, classIndex[i]);
-        putRaw<Adesk::UInt64>(out, object->objectHandle().value());
+        out.put<Adesk::UInt32>(classIndex[i]);
+        out.put<Adesk::UInt64>(object->objectHandle().value());
         writer.resetFilerStatus();
-        putRaw<Adesk::UInt64>(out, writer.handleOf(object->ownerId()));
+        out.put<Adesk::UInt64>(writer.handleOf(object->ownerId()));
         const AcRxClass* cls = object->isA();
         bool isProxy = cls == AcDbProxyEntity::desc() || cls == AcDbProxyObject::desc();
         if (const AcDbProxyRecord* proxy = isProxy ? acdbProxyRecord(object) : nullptr) {
-            out += proxy->bytes;
+            out.append(proxy->bytes.data(), proxy->bytes.size());
         } else {
             // Read as it stands (its writer, if it has one, may be changing it).
             DbReadAccess access(object->objectId());
@@ -684,7 +682,6 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
         endBlock(out, record);
     }
     out.append(kEndMagic, kMagicSize);
-    return out;
 }
 
 // --- reading --------------------------------------------------------------------------------
