@@ -50,7 +50,8 @@ template <class T> Acad::ErrorStatus readInto(AcDbDwgFiler* filer, T& field) {
 }
 
 Acad::ErrorStatus readInto(AcDbDwgFiler* filer, CString& field) {
-    AcString value;
+    // Kept from read to read, so a drawing of many ducts does not allocate it for each.
+    thread_local AcString value;
     Acad::ErrorStatus es = filer->readString(value);
     if (es == Acad::eOk) {
         field = value.kwszPtr();

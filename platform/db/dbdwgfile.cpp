@@ -287,6 +287,13 @@ public:
                  const HandleLookup* handles = nullptr)
         : m_begin(begin), m_p(begin), m_end(end), m_db(db), m_handles(handles) {}
 
+    // Reads another record from its start (one reader serves every record of a file).
+    void restart(const char* begin, const char* end) {
+        m_begin = m_p = begin;
+        m_end = end;
+        m_status = Acad::eOk;
+        m_items = 0;
+    }
     bool atEnd() const { return m_p >= m_end; }
     size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
     int itemsRead() const { return m_items; }
@@ -330,7 +337,12 @@ public:
     }
     Acad::ErrorStatus readString(AcString& value) override {
         if (readText()) {
-            value = AcString(m_text);
+            // Assigned in place where it can be, so a string kept by the caller keeps its room.
+            if (m_text.find(L'\0') == std::wstring::npos) {
+                value = m_text.c_str();
+            } else {
+                value = AcString(m_text);
+            }
         }
         return m_status;
     }
@@ -900,25 +912,30 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& c : m_classes) {
         classes.push_back(acrxClassNamed(c.name.c_str()));
     }
-    std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record
-    order.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        order.emplace_back(records[i].handle.value(), i);
+    // A file lists its records in handle order, so usually there is nothing to sort.
+    std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record; empty when in order
+    bool inOrder = true;
+    for (size_t i = 1; i < records.size() && inOrder; ++i) {
+        inOrder = records[i - 1].handle < records[i].handle;
     }
-    if (!std::is_sorted(order.begin(), order.end())) {
+    if (!inOrder) {
+        order.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            order.emplace_back(records[i].handle.value(), i);
+        }
         std::sort(order.begin(), order.end());
-    }
-    for (size_t k = 1; k < order.size(); ++k) {
-        if (order[k].first == order[k - 1].first) {
-            const Record& r = records[order[k].second];
-            return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
-                                         L" repeats handle " + hexHandle(r.handle));
+        for (size_t k = 1; k < order.size(); ++k) {
+            if (order[k].first == order[k - 1].first) {
+                const Record& r = records[order[k].second];
+                return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
+                                             L" repeats handle " + hexHandle(r.handle));
+            }
         }
     }
     // In handle order, so each entry goes in at the end of the database's index.
     DbInternals::reserveObjects(m_db, records.size());
-    for (const auto& [handle, index] : order) {
-        Record& r = records[index];
+    for (size_t k = 0; k < records.size(); ++k) {
+        Record& r = records[inOrder ? k : order[k].second];
         AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
         if (object == nullptr) {
             object = newProxy(r);
@@ -927,18 +944,18 @@ Acad::ErrorStatus NativeFileReader::read() {
         r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
     }
     HandleLookup lookup(m_db);
+    NativeReader reader(nullptr, nullptr, m_db, &lookup);
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
         DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
+        reader.restart(r.items, r.end);
         if (r.proxy) {
             // A proxy entity still knows its layer and colour, filed first by its class.
             if (auto* entity = AcDbProxyEntity::cast(object)) {
-                NativeReader reader(r.items, r.end, m_db, &lookup);
                 entity->AcDbEntity::dwgInFields(&reader);
             }
             continue;
         }
-        NativeReader reader(r.items, r.end, m_db, &lookup);
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
             DbInternals::replaceObject(r.id, newProxy(r));
