@@ -81,6 +81,14 @@ std::string plainRead(const std::string& path) {
     return bytes;
 }
 
+// Page faults so far (taken outside the timed parts): fresh memory costs the kernel a fault
+// per page, which shows how much of a time is the allocator handing out new pages.
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 long peakMegabytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -104,19 +112,28 @@ int main(int argc, char** argv) {
     long peakBuilt = peakMegabytes();
 
     double save = 0.0, open = 0.0, write = 0.0, read = 0.0;
+    long saveFaults = 0, openFaults = 0, writeFaults = 0, readFaults = 0;
     size_t size = 0;
     for (int round = 0; round < kRounds; ++round) {
+        long faults = minorFaults();
         save += millisecondsOf([&] { check(db.saveAs(wide.c_str()) == Acad::eOk, "save"); });
+        saveFaults += minorFaults() - faults;
         {
             AcDbDatabase reopened(false);
+            faults = minorFaults();
             open += millisecondsOf(
                 [&] { check(reopened.readDwgFile(wide.c_str()) == Acad::eOk, "reopen"); });
+            openFaults += minorFaults() - faults;
             check(reopened.objectCount() == db.objectCount(), "the reopened drawing's objects");
         }
         std::string bytes = plainRead(drawing);
         size = bytes.size();
+        faults = minorFaults();
         write += millisecondsOf([&] { plainWrite(plain, bytes); });
+        writeFaults += minorFaults() - faults;
+        faults = minorFaults();
         read += millisecondsOf([&] { check(plainRead(plain).size() == size, "plain size"); });
+        readFaults += minorFaults() - faults;
     }
     save /= kRounds;
     open /= kRounds;
@@ -130,6 +147,9 @@ int main(int argc, char** argv) {
                 (save + open) / (write + read));
     std::printf("  peak memory %ld MB (%ld MB after building the drawing)\n", peakMegabytes(),
                 peakBuilt);
+    std::printf("  page faults per round: save %ld, reopen %ld, plain write %ld, read %ld\n",
+                saveFaults / kRounds, openFaults / kRounds, writeFaults / kRounds,
+                readFaults / kRounds);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -50,7 +50,8 @@ template <class T> Acad::ErrorStatus readInto(AcDbDwgFiler* filer, T& field) {
 }
 
 Acad::ErrorStatus readInto(AcDbDwgFiler* filer, CString& field) {
-    AcString value;
+    // Kept from read to read, so a drawing of many ducts does not allocate it for each.
+    thread_local AcString value;
     Acad::ErrorStatus es = filer->readString(value);
     if (es == Acad::eOk) {
         field = value.kwszPtr();
@@ -289,8 +290,10 @@ Acad::ErrorStatus QvDuct::readHangersAndArrows(AcDbDwgFiler* filer) {
     if ((es = filer->readInt32(&count)) != Acad::eOk) {
         return es;
     }
-    // The record's list replaces the object's, also when the record holds none.
+    // The record's list replaces the object's, also when the record holds none. Room for
+    // the distances a saved duct can hold is made at once (a damaged count asks for no more).
     arHangerDist.RemoveAll();
+    arHangerDist.SetSize(0, std::clamp<Adesk::Int32>(count, 0, kMaxFiledHangers));
     for (Adesk::Int32 i = 0; i < count; ++i) {
         double distance = 0.0;
         if ((es = filer->readDouble(&distance)) != Acad::eOk) {

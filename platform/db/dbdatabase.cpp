@@ -56,7 +56,8 @@ template <class Table> AcDbObjectId addTable(AcDbDatabase* db, Table*& table) {
 
 } // namespace
 
-AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) {
+AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/)
+    : m_stubs(std::make_unique<DbStubTable>()) {
     (void)kClassesRegistered;
     if (buildDefaultDrawing) {
         this->buildDefaultDrawing();
@@ -73,14 +74,16 @@ AcDbDatabase::~AcDbDatabase() {
     if (acdbHostApplicationServices()->workingDatabase() == this) {
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
-    for (auto& [handle, stub] : m_stubs) {
+    for (const auto& [handle, stub] : *m_stubs) {
         AcDbObject* object = stub->object;
         stub->object = nullptr;
         delete object;
     }
-    for (auto& [handle, stub] : m_stubs) {
-        DbInternals::releaseStub(stub);
-    }
+    m_stubs->clear();
+}
+
+int AcDbDatabase::objectCount() const {
+    return static_cast<int>(m_stubs->size());
 }
 
 void AcDbDatabase::buildDefaultDrawing() {
@@ -143,8 +146,7 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool /*createI
 }
 
 AcDbStub* AcDbDatabase::stubForHandle(const AcDbHandle& handle) const {
-    auto found = m_stubs.find(handle.value());
-    return found == m_stubs.end() ? nullptr : found->second;
+    return m_stubs->find(handle.value());
 }
 
 #define QV_DB_GET_TABLE(FUNCTION, TYPE, MEMBER)                                                    \

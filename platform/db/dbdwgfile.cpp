@@ -87,12 +87,6 @@ namespace {
 
 // --- little-endian values -------------------------------------------------------------------
 
-template <typename T> void putRaw(std::string& out, T value) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out.append(bytes, sizeof(T));
-}
-
 template <typename T> T getRaw(const char* p) {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -109,7 +103,7 @@ std::wstring hexHandle(AcDbHandle handle) {
 
 class NativeWriter : public AcDbDwgFiler {
 public:
-    NativeWriter(std::string& out, const AcDbDatabase* db) : m_out(out), m_db(db) {}
+    NativeWriter(DbByteBuffer& out, const AcDbDatabase* db) : m_out(out), m_db(db) {}
 
     Acad::ErrorStatus filerStatus() const override { return m_status; }
     AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
@@ -149,8 +143,8 @@ public:
             m_status = Acad::eInvalidInput;
         }
         if (tag(Tag::kBytes)) {
-            putRaw<Adesk::UInt64>(m_out, size);
-            m_out.append(static_cast<const char*>(buffer), size);
+            m_out.put<Adesk::UInt64>(size);
+            m_out.append(buffer, size);
         }
         return m_status;
     }
@@ -173,16 +167,16 @@ public:
     }
     Acad::ErrorStatus writeDouble(double value) override { return scalar(Tag::kDouble, value); }
     Acad::ErrorStatus writePoint2d(const AcGePoint2d& v) override {
-        return reals(Tag::kPoint2d, {v.x, v.y}, 2);
+        return reals<2>(Tag::kPoint2d, {v.x, v.y});
     }
     Acad::ErrorStatus writePoint3d(const AcGePoint3d& v) override {
-        return reals(Tag::kPoint3d, {v.x, v.y, v.z}, 3);
+        return reals<3>(Tag::kPoint3d, {v.x, v.y, v.z});
     }
     Acad::ErrorStatus writeVector2d(const AcGeVector2d& v) override {
-        return reals(Tag::kVector2d, {v.x, v.y}, 2);
+        return reals<2>(Tag::kVector2d, {v.x, v.y});
     }
     Acad::ErrorStatus writeVector3d(const AcGeVector3d& v) override {
-        return reals(Tag::kVector3d, {v.x, v.y, v.z}, 3);
+        return reals<3>(Tag::kVector3d, {v.x, v.y, v.z});
     }
     Acad::ErrorStatus writeAcDbHandle(const AcDbHandle& value) override {
         return scalar(Tag::kHandle, value.value());
@@ -225,38 +219,41 @@ private:
         if (m_status != Acad::eOk) {
             return false;
         }
-        m_out += static_cast<char>(type);
+        *m_out.room(1) = static_cast<char>(type);
         return true;
     }
     template <typename T> Acad::ErrorStatus scalar(Tag type, T value) {
         if (m_status == Acad::eOk) {
-            char item[1 + sizeof(T)];
+            char* item = m_out.room(1 + sizeof(T));
             item[0] = static_cast<char>(type);
             std::memcpy(item + 1, &value, sizeof(T));
-            m_out.append(item, sizeof item);
         }
         return m_status;
     }
-    Acad::ErrorStatus reals(Tag type, std::array<double, 3> values, int count) {
-        if (tag(type)) {
-            m_out.append(reinterpret_cast<const char*>(values.data()), count * sizeof(double));
+    template <int N> Acad::ErrorStatus reals(Tag type, const std::array<double, N>& values) {
+        if (m_status == Acad::eOk) {
+            char* item = m_out.room(1 + sizeof values);
+            item[0] = static_cast<char>(type);
+            std::memcpy(item + 1, values.data(), sizeof values);
         }
         return m_status;
     }
     Acad::ErrorStatus text(std::wstring_view value) {
-        if (tag(Tag::kString)) {
+        if (m_status == Acad::eOk) {
+            constexpr size_t kPrefix = 1 + sizeof(Adesk::UInt32);
             size_t at = m_out.size();
-            putRaw<Adesk::UInt32>(m_out, 0);
-            dbAppendUtf8(m_out, value);
-            auto length = static_cast<Adesk::UInt32>(m_out.size() - at - sizeof(Adesk::UInt32));
-            std::memcpy(m_out.data() + at, &length, sizeof length);
+            char* item = m_out.room(kPrefix + dbUtf8Room(value));
+            auto length = static_cast<Adesk::UInt32>(dbEncodeUtf8(item + kPrefix, value));
+            item[0] = static_cast<char>(Tag::kString);
+            std::memcpy(item + 1, &length, sizeof length);
+            m_out.truncate(at + kPrefix + length);
         }
         return m_status;
     }
     Acad::ErrorStatus id(Tag type, AcDbObjectId value) { return scalar(type, handleOf(value)); }
 
     static constexpr size_t kSlots = 64;
-    std::string& m_out;
+    DbByteBuffer& m_out;
     const AcDbDatabase* m_db;
     Acad::ErrorStatus m_status = Acad::eOk;
     mutable std::array<std::pair<const AcDbStub*, Adesk::UInt64>, kSlots> m_recent{};
@@ -264,33 +261,23 @@ private:
 
 // --- the item reader ------------------------------------------------------------------------
 
-// Handles of the file to the entries of the objects read from it, sorted by handle (a file
-// lists its objects in handle order, so this costs no more than reading them).
-using HandleIndex = std::vector<std::pair<Adesk::UInt64, AcDbStub*>>;
-
-AcDbStub* findHandle(const HandleIndex& index, Adesk::UInt64 handle) {
-    auto found =
-        std::lower_bound(index.begin(), index.end(), handle,
-                         [](const auto& entry, Adesk::UInt64 h) { return entry.first < h; });
-    return found != index.end() && found->first == handle ? found->second : nullptr;
-}
-
-// The index with the handles met last kept at hand: most references are to a few records
-// (layers, linetypes, the block that owns them).
+// The database's entries by handle (it holds just the objects of the file being read) with
+// the handles met last kept at hand: most references are to a few records (layers,
+// linetypes, the block that owns them).
 class HandleLookup {
 public:
-    explicit HandleLookup(const HandleIndex& index) : m_index(index) {}
+    explicit HandleLookup(const AcDbDatabase* db) : m_db(db) {}
     AcDbStub* find(Adesk::UInt64 handle) const {
         auto& slot = m_recent[handle % kSlots];
         if (slot.first != handle) {
-            slot = {handle, findHandle(m_index, handle)};
+            slot = {handle, m_db->stubForHandle(AcDbHandle(handle))};
         }
         return slot.second;
     }
 
 private:
     static constexpr size_t kSlots = 64;
-    const HandleIndex& m_index;
+    const AcDbDatabase* m_db;
     mutable std::array<std::pair<Adesk::UInt64, AcDbStub*>, kSlots> m_recent{};
 };
 
@@ -300,6 +287,13 @@ public:
                  const HandleLookup* handles = nullptr)
         : m_begin(begin), m_p(begin), m_end(end), m_db(db), m_handles(handles) {}
 
+    // Reads another record from its start (one reader serves every record of a file).
+    void restart(const char* begin, const char* end) {
+        m_begin = m_p = begin;
+        m_end = end;
+        m_status = Acad::eOk;
+        m_items = 0;
+    }
     bool atEnd() const { return m_p >= m_end; }
     size_t offset() const { return static_cast<size_t>(m_p - m_begin); }
     int itemsRead() const { return m_items; }
@@ -334,18 +328,21 @@ public:
     Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId&) override { return refuse(); }
 
     Acad::ErrorStatus readString(ACHAR** value) override {
-        std::wstring text;
-        if (readText(text) && value != nullptr) {
-            size_t bytes = (text.size() + 1) * sizeof(ACHAR);
+        if (readText() && value != nullptr) {
+            size_t bytes = (m_text.size() + 1) * sizeof(ACHAR);
             *value = static_cast<ACHAR*>(std::malloc(bytes));
-            std::memcpy(*value, text.c_str(), bytes);
+            std::memcpy(*value, m_text.c_str(), bytes);
         }
         return m_status;
     }
     Acad::ErrorStatus readString(AcString& value) override {
-        std::wstring text;
-        if (readText(text)) {
-            value = AcString(text);
+        if (readText()) {
+            // Assigned in place where it can be, so a string kept by the caller keeps its room.
+            if (m_text.find(L'\0') == std::wstring::npos) {
+                value = m_text.c_str();
+            } else {
+                value = AcString(m_text);
+            }
         }
         return m_status;
     }
@@ -484,7 +481,9 @@ private:
         advance(1 + count * sizeof(double));
         return true;
     }
-    bool readText(std::wstring& text) {
+    // Decodes the next text item into m_text (kept from item to item, so a text seldom
+    // allocates there).
+    bool readText() {
         if (!expect(Tag::kString, sizeof(Adesk::UInt32))) {
             return false;
         }
@@ -493,7 +492,7 @@ private:
             fail(Acad::eEndOfObject);
             return false;
         }
-        if (!dbFromUtf8(std::string_view(m_p + 1 + sizeof(Adesk::UInt32), size), text)) {
+        if (!dbFromUtf8(std::string_view(m_p + 1 + sizeof(Adesk::UInt32), size), m_text)) {
             fail(Acad::eDwgObjectImproperlyRead);
             return false;
         }
@@ -524,18 +523,19 @@ private:
     const HandleLookup* m_handles;
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_items = 0;
+    std::wstring m_text;
 };
 
 // --- blocks ---------------------------------------------------------------------------------
 
 // Starts a block; endBlock fills in its length and checksum.
-size_t beginBlock(std::string& out) {
+size_t beginBlock(DbByteBuffer& out) {
     size_t at = out.size();
-    out.append(kFrameSize, '\0');
+    out.room(kFrameSize);
     return at;
 }
 
-void endBlock(std::string& out, size_t at) {
+void endBlock(DbByteBuffer& out, size_t at) {
     size_t length = out.size() - at - kFrameSize;
     Adesk::UInt32 crc = dbCrc32(out.data() + at + kFrameSize, length);
     auto size32 = static_cast<Adesk::UInt32>(length);
@@ -607,10 +607,10 @@ Acad::ErrorStatus readHeader(NativeReader& r, DbHeader& h) {
 
 // --- writing --------------------------------------------------------------------------------
 
-std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
-    std::string out;
+void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
+    out.truncate(0);
     out.append(kNativeDrawingMagic, kMagicSize);
-    putRaw<Adesk::UInt32>(out, kNativeDrawingFormat);
+    out.put<Adesk::UInt32>(kNativeDrawingFormat);
 
     size_t header = beginBlock(out);
     NativeWriter headerWriter(out, db);
@@ -673,19 +673,19 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
     }
     endBlock(out, classBlock);
 
-    putRaw<Adesk::UInt64>(out, objects.size());
+    out.put<Adesk::UInt64>(objects.size());
     NativeWriter writer(out, db);
     for (size_t i = 0; i < objects.size(); ++i) {
         const AcDbObject* object = objects[i];
         size_t record = beginBlock(out);
-        putRaw<Adesk::UInt32>(out, classIndex[i]);
-        putRaw<Adesk::UInt64>(out, object->objectHandle().value());
+        out.put<Adesk::UInt32>(classIndex[i]);
+        out.put<Adesk::UInt64>(object->objectHandle().value());
         writer.resetFilerStatus();
-        putRaw<Adesk::UInt64>(out, writer.handleOf(object->ownerId()));
+        out.put<Adesk::UInt64>(writer.handleOf(object->ownerId()));
         const AcRxClass* cls = object->isA();
         bool isProxy = cls == AcDbProxyEntity::desc() || cls == AcDbProxyObject::desc();
         if (const AcDbProxyRecord* proxy = isProxy ? acdbProxyRecord(object) : nullptr) {
-            out += proxy->bytes;
+            out.append(proxy->bytes.data(), proxy->bytes.size());
         } else {
             // Read as it stands (its writer, if it has one, may be changing it).
             DbReadAccess access(object->objectId());
@@ -694,7 +694,6 @@ std::string dbWriteNativeDrawing(const AcDbDatabase* db) {
         endBlock(out, record);
     }
     out.append(kEndMagic, kMagicSize);
-    return out;
 }
 
 // --- reading --------------------------------------------------------------------------------
@@ -913,22 +912,30 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& c : m_classes) {
         classes.push_back(acrxClassNamed(c.name.c_str()));
     }
-    std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record
-    order.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        order.emplace_back(records[i].handle.value(), i);
+    // A file lists its records in handle order, so usually there is nothing to sort.
+    std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record; empty when in order
+    bool inOrder = true;
+    for (size_t i = 1; i < records.size() && inOrder; ++i) {
+        inOrder = records[i - 1].handle < records[i].handle;
     }
-    if (!std::is_sorted(order.begin(), order.end())) {
+    if (!inOrder) {
+        order.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            order.emplace_back(records[i].handle.value(), i);
+        }
         std::sort(order.begin(), order.end());
-    }
-    for (size_t k = 1; k < order.size(); ++k) {
-        if (order[k].first == order[k - 1].first) {
-            const Record& r = records[order[k].second];
-            return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
-                                         L" repeats handle " + hexHandle(r.handle));
+        for (size_t k = 1; k < order.size(); ++k) {
+            if (order[k].first == order[k - 1].first) {
+                const Record& r = records[order[k].second];
+                return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
+                                             L" repeats handle " + hexHandle(r.handle));
+            }
         }
     }
-    for (Record& r : records) {
+    // In handle order, so each entry goes in at the end of the database's index.
+    DbInternals::reserveObjects(m_db, records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
+        Record& r = records[inOrder ? k : order[k].second];
         AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
         if (object == nullptr) {
             object = newProxy(r);
@@ -936,24 +943,19 @@ Acad::ErrorStatus NativeFileReader::read() {
         }
         r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
     }
-    HandleIndex handles;
-    handles.reserve(order.size());
-    for (const auto& [handle, index] : order) {
-        handles.emplace_back(handle, records[index].id.stub());
-    }
-    HandleLookup lookup(handles);
+    HandleLookup lookup(m_db);
+    NativeReader reader(nullptr, nullptr, m_db, &lookup);
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
         DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
+        reader.restart(r.items, r.end);
         if (r.proxy) {
             // A proxy entity still knows its layer and colour, filed first by its class.
             if (auto* entity = AcDbProxyEntity::cast(object)) {
-                NativeReader reader(r.items, r.end, m_db, &lookup);
                 entity->AcDbEntity::dwgInFields(&reader);
             }
             continue;
         }
-        NativeReader reader(r.items, r.end, m_db, &lookup);
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
             DbInternals::replaceObject(r.id, newProxy(r));

@@ -5,12 +5,15 @@
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,31 +113,65 @@ std::string dbToUtf8(std::wstring_view text) {
 }
 
 void dbAppendUtf8(std::string& out, std::wstring_view text) {
-    out.reserve(out.size() + text.size());
+    size_t at = out.size();
+    out.resize(at + dbUtf8Room(text));
+    out.resize(at + dbEncodeUtf8(out.data() + at, text));
+}
+
+size_t dbEncodeUtf8(char* out, std::wstring_view text) {
+    char* p = out;
     for (wchar_t wc : text) {
         auto c = static_cast<char32_t>(wc);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *p++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    return static_cast<size_t>(p - out);
+}
+
+DbByteBuffer::~DbByteBuffer() {
+    std::free(m_data);
+}
+
+void DbByteBuffer::grow(size_t capacity) {
+    size_t doubled = m_capacity > SIZE_MAX / 2 ? SIZE_MAX : 2 * m_capacity;
+    capacity = std::max(capacity, doubled);
+    // A large block grows in place where the system can move its pages.
+    void* grown = std::realloc(m_data, capacity);
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    m_data = static_cast<char*>(grown);
+    m_capacity = capacity;
 }
 
 bool dbFromUtf8(std::string_view bytes, std::wstring& text) {
-    text.clear();
+    // Plain ASCII, the usual case, goes straight across.
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+        ++ascii;
+    }
+    text.resize(ascii);
+    for (size_t i = 0; i < ascii; ++i) {
+        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+    }
+    if (ascii == bytes.size()) {
+        return true;
+    }
     text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
+    for (size_t i = ascii; i < bytes.size();) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             text += static_cast<wchar_t>(b);
@@ -174,7 +211,7 @@ void dbFileSuccess(const std::wstring& notes) {
 
 // --- files ----------------------------------------------------------------------------------
 
-Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, std::string& bytes) {
+Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, DbByteBuffer& bytes) {
     namespace fs = std::filesystem;
     std::string narrow = dbToUtf8(path);
     std::FILE* file = std::fopen(narrow.c_str(), "rb");
@@ -196,9 +233,9 @@ Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, std::string& bytes) 
     size_t expected = ::fstat(::fileno(file), &info) == 0 && info.st_size > 0
                           ? static_cast<size_t>(info.st_size)
                           : 0;
-    bytes.assign(expected, '\0');
-    size_t got = expected > 0 ? std::fread(bytes.data(), 1, expected, file) : 0;
-    bytes.resize(got);
+    bytes.truncate(0);
+    size_t got = expected > 0 ? std::fread(bytes.room(expected), 1, expected, file) : 0;
+    bytes.truncate(got);
     char buffer[1 << 16];
     while (got == expected && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, got);
@@ -287,9 +324,8 @@ Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_vi
 AcDbObjectId DbInternals::addWithHandle(AcDbDatabase* database, AcDbObject* object,
                                         AcDbHandle handle, AcDbObjectId owner) {
     // A file's handles come in order, so most are above every handle held: no search.
-    const auto& stubs = database->m_stubs;
-    bool taken = !stubs.empty() && handle.value() <= stubs.rbegin()->first &&
-                 stubs.count(handle.value()) != 0;
+    const DbStubTable& stubs = *database->m_stubs;
+    bool taken = handle.value() <= stubs.highestHandle() && stubs.find(handle.value()) != nullptr;
     if (handle.isNull() || taken) {
         return add(database, object, owner);
     }
@@ -313,15 +349,12 @@ void DbInternals::replaceObject(AcDbObjectId id, AcDbObject* replacement) {
 }
 
 void DbInternals::clearDatabase(AcDbDatabase* database) {
-    for (auto& [handle, stub] : database->m_stubs) {
+    for (const auto& [handle, stub] : *database->m_stubs) {
         AcDbObject* object = stub->object;
         stub->object = nullptr;
         delete object;
     }
-    for (auto& [handle, stub] : database->m_stubs) {
-        releaseStub(stub);
-    }
-    database->m_stubs.clear();
+    database->m_stubs->clear();
     database->m_undoLog.clear(); // it names objects that are gone
     database->m_nextHandle = AcDbHandle(1);
     setHeader(database, DbHeader());
@@ -394,7 +427,7 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
     std::wstring path = fileName;
-    std::string bytes;
+    DbByteBuffer bytes;
     Acad::ErrorStatus es = dbReadWholeFile(path, bytes);
     if (es != Acad::eOk) {
         return es;
@@ -403,7 +436,7 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
     // What a reader builds is the drawing as it was saved, not a change to undo.
     db->disableUndoRecording(true);
     DbInternals::clearDatabase(db);
-    es = reader(db, path, bytes);
+    es = reader(db, path, bytes.view());
     if (es != Acad::eOk) {
         DbInternals::clearDatabase(db);
     } else {
@@ -428,7 +461,9 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {
     if (fileName == nullptr || *fileName == 0) {
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
-    Acad::ErrorStatus es = dbWriteFileAtomically(fileName, dbWriteNativeDrawing(this));
+    DbByteBuffer bytes;
+    dbWriteNativeDrawing(this, bytes);
+    Acad::ErrorStatus es = dbWriteFileAtomically(fileName, bytes.view());
     if (es == Acad::eOk) {
         m_fileName = fileName;
     }

@@ -6,12 +6,60 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AcDbStub {
-    AcDbDatabase* database = nullptr;
+    AcDbDatabase* database = nullptr; // null in a slot of a block that is not used yet
     AcDbHandle handle;
     AcDbObject* object = nullptr;
     Adesk::Int64 serial = 0; // names the object in entity names
+};
+
+// A database's entries. They are made in blocks that live as long as the table (an entry is
+// never freed alone), so adding an object seldom allocates; each block takes a run of
+// entity-name serials, so a name finds its entry through its block, with no table of names.
+// The index by handle is a vector in handle order: a new handle is the highest so far and a
+// reader adds a file's objects in handle order, so an entry goes in at its end.
+class DbStubTable {
+public:
+    using Entry = std::pair<Adesk::UInt64, AcDbStub*>;
+    using Index = std::vector<Entry>;
+
+    DbStubTable() = default;
+    ~DbStubTable() { clear(); }
+    DbStubTable(const DbStubTable&) = delete;
+    DbStubTable& operator=(const DbStubTable&) = delete;
+
+    // A new entry for the object under a handle the table does not hold yet.
+    AcDbStub* add(AcDbDatabase* database, AcDbHandle handle, AcDbObject* object);
+    AcDbStub* find(Adesk::UInt64 handle) const;
+    // Room for that many more entries, added then without allocating.
+    void reserve(size_t count);
+    // Forgets every entry (their entity names stop converting) and frees them; the objects
+    // must be gone already.
+    void clear();
+    size_t size() const { return m_index.size(); }
+    bool empty() const { return m_index.empty(); }
+    // The highest handle held; 0 when there is none.
+    Adesk::UInt64 highestHandle() const { return m_index.empty() ? 0 : m_index.back().first; }
+    // The entries in handle order, as (handle, entry).
+    Index::const_iterator begin() const { return m_index.begin(); }
+    Index::const_iterator end() const { return m_index.end(); }
+
+    // The entry an entity name's serial names, or null (no such entry, or its table is gone).
+    static AcDbStub* named(Adesk::Int64 serial);
+
+private:
+    struct Block {
+        AcDbStub* stubs;
+        size_t size;
+        size_t used;
+    };
+    void newBlock(size_t atLeast);
+
+    std::vector<Block> m_blocks; // the last one is being filled
+    Index m_index;
 };
 
 // The database's header: the ids of its tables and standard records, and its values. The
@@ -51,8 +99,6 @@ struct DbInternals {
     static void endUndo(AcDbObject* object);
     static void logAddition(AcDbObject* object);
     static Acad::ErrorStatus restore(AcDbObject* object, MemoryDwgFiler* fields, bool wasErased);
-    // Forgets the entry (its entity name stops converting) and frees it.
-    static void releaseStub(AcDbStub* stub);
     enum class Change { kAppended, kModified, kErased, kUnerased };
     static void notify(const AcDbObject* object, Change change);
     static void recordProtocolFault(const wchar_t* what, const AcDbObject* object);
@@ -69,9 +115,11 @@ struct DbInternals {
     static void buildDefaultDrawing(AcDbDatabase* database) { database->buildDefaultDrawing(); }
     static DbHeader header(const AcDbDatabase* database);
     static void setHeader(AcDbDatabase* database, const DbHeader& header);
-    // Every entry of the database in handle order.
-    static const std::map<Adesk::UInt64, AcDbStub*>& stubs(const AcDbDatabase* database) {
-        return database->m_stubs;
+    // Every entry of the database in handle order, as (handle, entry).
+    static const DbStubTable& stubs(const AcDbDatabase* database) { return *database->m_stubs; }
+    // Room for that many more objects (a reader that knows how many it adds).
+    static void reserveObjects(AcDbDatabase* database, size_t count) {
+        database->m_stubs->reserve(count);
     }
 };
 

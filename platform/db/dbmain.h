@@ -44,6 +44,7 @@ class AcGiViewportDraw;
 class AcDbAuditInfo;
 class AcDbIdMapping;
 class MemoryDwgFiler;
+class DbStubTable;
 
 typedef AcArray<int> AcDbIntArray;
 typedef AcArray<void*> AcDbVoidPtrArray;
@@ -442,7 +443,7 @@ public:
     Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound,
                                       const AcDbHandle& handle, Adesk::UInt32 xRefId = 0);
     AcDbHandle handseed() const { return m_nextHandle; }
-    int objectCount() const { return static_cast<int>(m_stubs.size()); }
+    int objectCount() const;
 
     Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode);
     Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode);
@@ -574,7 +575,7 @@ private:
     std::vector<UndoRecord> m_undoLog;
     bool m_undoRecording = false;
 
-    std::map<Adesk::UInt64, AcDbStub*> m_stubs;
+    std::unique_ptr<DbStubTable> m_stubs; // the entries, in handle order
     AcDbHandle m_nextHandle{1};
     AcDbObjectId m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId,
         m_regAppTableId;

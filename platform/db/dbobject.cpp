@@ -8,7 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <unordered_map>
+#include <map>
 
 ACRX_DEFINE_MEMBERS(AcDbObject, AcRxObject, nullptr)
 
@@ -18,10 +18,22 @@ constexpr int kMaxReaders = 256;
 // The second half of every entity name this host makes, so a made-up name is refused.
 constexpr Adesk::Int64 kEntityNameMark = 0x5156454e;
 
-std::unordered_map<Adesk::Int64, AcDbStub*>& namedStubs() {
-    static std::unordered_map<Adesk::Int64, AcDbStub*> stubs;
-    return stubs;
+// The blocks of entries of every live database by the first serial of their run.
+struct NamedBlock {
+    AcDbStub* stubs;
+    size_t size;
+};
+std::map<Adesk::Int64, NamedBlock>& namedBlocks() {
+    static std::map<Adesk::Int64, NamedBlock> blocks;
+    return blocks;
 }
+// Names look like the host's, which are addresses; they only need to be unique, so a run
+// of serials is never given twice.
+Adesk::Int64 nextSerial = 0x7ff70e1a0010;
+
+// Blocks grow with the table, from a few entries for a small drawing to this many.
+constexpr size_t kFirstBlock = 16;
+constexpr size_t kLargestBlock = 4096;
 
 struct ProtocolFaults {
     int count = 0;
@@ -160,15 +172,91 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
     if (name == nullptr || name[1] != kEntityNameMark) {
         return Acad::eInvalidInput;
     }
-    auto found = namedStubs().find(name[0]);
-    if (found == namedStubs().end() || found->second->object == nullptr) {
+    AcDbStub* stub = DbStubTable::named(name[0]);
+    if (stub == nullptr || stub->object == nullptr) {
         return Acad::eInvalidInput;
     }
-    if (found->second->object->isErased()) {
+    if (stub->object->isErased()) {
         return Acad::eWasErased;
     }
-    id = AcDbObjectId(found->second);
+    id = AcDbObjectId(stub);
     return Acad::eOk;
+}
+
+// --- the table of entries -------------------------------------------------------------------
+
+AcDbStub* DbStubTable::named(Adesk::Int64 serial) {
+    const auto& blocks = namedBlocks();
+    auto after = blocks.upper_bound(serial);
+    if (after == blocks.begin()) {
+        return nullptr;
+    }
+    const auto& [first, block] = *std::prev(after);
+    auto offset = static_cast<Adesk::UInt64>(serial - first);
+    if (offset >= block.size || block.stubs[offset].database == nullptr) {
+        return nullptr;
+    }
+    return &block.stubs[offset];
+}
+
+void DbStubTable::newBlock(size_t atLeast) {
+    size_t size = std::max(atLeast, std::clamp(m_index.size(), kFirstBlock, kLargestBlock));
+    Block block{new AcDbStub[size], size, 0};
+    for (size_t i = 0; i < size; ++i) {
+        block.stubs[i].serial = nextSerial + static_cast<Adesk::Int64>(i);
+    }
+    namedBlocks().emplace(nextSerial, NamedBlock{block.stubs, size});
+    nextSerial += static_cast<Adesk::Int64>(size);
+    m_blocks.push_back(block);
+}
+
+AcDbStub* DbStubTable::add(AcDbDatabase* database, AcDbHandle handle, AcDbObject* object) {
+    if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
+        newBlock(1);
+    }
+    Block& block = m_blocks.back();
+    AcDbStub* stub = &block.stubs[block.used++];
+    stub->database = database;
+    stub->handle = handle;
+    stub->object = object;
+    Entry entry{handle.value(), stub};
+    if (m_index.empty() || m_index.back().first < entry.first) {
+        m_index.push_back(entry);
+    } else {
+        m_index.insert(std::lower_bound(m_index.begin(), m_index.end(), entry), entry);
+    }
+    return stub;
+}
+
+AcDbStub* DbStubTable::find(Adesk::UInt64 handle) const {
+    if (m_index.empty()) {
+        return nullptr;
+    }
+    // Handles are mostly dense from the first one, so the place is usually known.
+    Adesk::UInt64 guess = handle - m_index.front().first;
+    if (guess < m_index.size() && m_index[guess].first == handle) {
+        return m_index[guess].second;
+    }
+    auto found =
+        std::lower_bound(m_index.begin(), m_index.end(), handle,
+                         [](const Entry& entry, Adesk::UInt64 h) { return entry.first < h; });
+    return found != m_index.end() && found->first == handle ? found->second : nullptr;
+}
+
+void DbStubTable::reserve(size_t count) {
+    m_index.reserve(m_index.size() + count);
+    if (count > 0 && (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < count)) {
+        newBlock(count);
+    }
+}
+
+void DbStubTable::clear() {
+    for (const Block& block : m_blocks) {
+        namedBlocks().erase(block.stubs[0].serial);
+        delete[] block.stubs;
+    }
+    m_blocks.clear();
+    m_index.clear();
 }
 
 // --- the database's side of objects ---------------------------------------------------------
@@ -220,18 +308,8 @@ Acad::ErrorStatus DbInternals::open(AcDbObject* object, AcDb::OpenMode mode) {
 }
 
 AcDbObjectId DbInternals::add(AcDbDatabase* database, AcDbObject* object, AcDbObjectId owner) {
-    // Names look like the host's, which are addresses; they only need to be unique.
-    static Adesk::Int64 nextSerial = 0x7ff70e1a0010;
-    auto* stub = new AcDbStub;
-    stub->database = database;
-    stub->handle = database->m_nextHandle;
+    AcDbStub* stub = database->m_stubs->add(database, database->m_nextHandle, object);
     ++database->m_nextHandle;
-    stub->object = object;
-    stub->serial = nextSerial++;
-    // New handles are the highest so far (and a file lists its handles in order), so the
-    // entry goes in at the end without a search.
-    database->m_stubs.emplace_hint(database->m_stubs.end(), stub->handle.value(), stub);
-    namedStubs()[stub->serial] = stub;
     object->m_stub = stub;
     object->m_ownerId = owner;
     object->m_defaultsDatabase = database;
@@ -339,11 +417,6 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_undoArmed = false;
     notify(object, Change::kModified);
     return es;
-}
-
-void DbInternals::releaseStub(AcDbStub* stub) {
-    namedStubs().erase(stub->serial);
-    delete stub;
 }
 
 int acdbProtocolFaults() {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +179,61 @@ TEST(EntityNames, MadeUpOrStaleNamesDoNotConvert) {
     EXPECT_EQ(acdbGetObjectId(id, madeUp), Acad::eInvalidInput);
     EXPECT_TRUE(id.isNull());
     EXPECT_EQ(acdbGetAdsName(name, AcDbObjectId::kNull), Acad::eNullObjectId);
+}
+
+// Entries are made in blocks, each with its own run of names: names and handles of many
+// objects in databases made side by side find their own objects, and a database that goes
+// takes only its own names with it.
+TEST(EntityNames, ManyObjectsInSeveralDatabasesKeepTheirNamesAndHandles) {
+    constexpr int kObjects = 5000; // several blocks of entries
+    auto first = std::make_unique<AcDbDatabase>();
+    AcDbDatabase second;
+    std::vector<AcDbObjectId> firstIds, secondIds;
+    for (int i = 0; i < kObjects; ++i) {
+        for (auto [db, ids] : {std::pair{first.get(), &firstIds}, std::pair{&second, &secondIds}}) {
+            auto* object = new AcDbObject;
+            AcDbObjectId id;
+            ASSERT_EQ(db->addAcDbObject(id, object), Acad::eOk);
+            object->close();
+            ids->push_back(id);
+        }
+    }
+    auto convertsBack = [](const std::vector<AcDbObjectId>& ids) {
+        int good = 0;
+        for (AcDbObjectId id : ids) {
+            ads_name name;
+            AcDbObjectId back, byHandle;
+            if (acdbGetAdsName(name, id) == Acad::eOk && acdbGetObjectId(back, name) == Acad::eOk &&
+                back == id &&
+                id.database()->getAcDbObjectId(byHandle, false, id.handle()) == Acad::eOk &&
+                byHandle == id) {
+                ++good;
+            }
+        }
+        return good;
+    };
+    EXPECT_EQ(convertsBack(firstIds), kObjects);
+    EXPECT_EQ(convertsBack(secondIds), kObjects);
+
+    std::vector<std::array<Adesk::Int64, 2>> staleNames;
+    for (AcDbObjectId id : firstIds) {
+        ads_name name;
+        ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
+        staleNames.push_back({name[0], name[1]});
+    }
+    first.reset();
+    AcDbDatabase third; // made after: its names are never those of the one that went
+    int staleConverting = 0;
+    for (const auto& stale : staleNames) {
+        ads_name name = {stale[0], stale[1]};
+        AcDbObjectId id;
+        staleConverting += acdbGetObjectId(id, name) != Acad::eInvalidInput;
+    }
+    EXPECT_EQ(staleConverting, 0);
+    EXPECT_EQ(convertsBack(secondIds), kObjects);
+    AcDbObjectId none;
+    EXPECT_EQ(second.getAcDbObjectId(none, false, AcDbHandle(second.handseed().value() + 7)),
+              Acad::eInvalidInput);
 }
 
 TEST_F(Drawing, AppendRefusesWhatTheHostRefuses) {

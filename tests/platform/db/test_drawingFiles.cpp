@@ -249,6 +249,75 @@ TEST(NativeDrawingFile, DamagedFilesAreRefusedNeverHalfRead) {
         << qvNarrow(acdbDrawingFileMessage());
 }
 
+// A file may list its records in any order (each is framed on its own): the objects get the
+// handles of the file and their references resolve all the same.
+TEST(NativeDrawingFile, RecordsOutOfHandleOrderReadWhole) {
+    ScratchFolder folder;
+    std::string path = (folder / "reversed.dwg").string();
+    AcDbDatabase source;
+    buildSample(source);
+    ASSERT_EQ(source.saveAs(qvWide(path).c_str()), Acad::eOk);
+    const std::string bytes = readBytes(path);
+    AcDbDatabase ordered(false);
+    ASSERT_EQ(ordered.readDwgFile(qvWide(path).c_str()), Acad::eOk);
+
+    auto frameEnd = [&](size_t at) {
+        Adesk::UInt32 length = 0;
+        std::memcpy(&length, bytes.data() + at, 4);
+        return at + 8 + length;
+    };
+    size_t classes = frameEnd(8 + 4);
+    size_t count = frameEnd(classes);
+    Adesk::UInt64 records = 0;
+    std::memcpy(&records, bytes.data() + count, 8);
+    std::vector<std::string> frames;
+    for (size_t at = count + 8; frames.size() < records; at = frameEnd(at)) {
+        frames.push_back(bytes.substr(at, frameEnd(at) - at));
+    }
+    std::string reversed = bytes.substr(0, count + 8);
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        reversed += *frame;
+    }
+    reversed += bytes.substr(bytes.size() - 8);
+    ASSERT_EQ(reversed.size(), bytes.size());
+    writeBytes(path, reversed);
+
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(qvWide(path).c_str()), Acad::eOk)
+        << qvNarrow(acdbDrawingFileMessage());
+    ASSERT_EQ(db.objectCount(), ordered.objectCount());
+    for (const auto& [handle, stub] : DbInternals::stubs(&ordered)) {
+        AcDbObjectId id;
+        ASSERT_EQ(db.getAcDbObjectId(id, false, AcDbHandle(handle)), Acad::eOk);
+        AcDbObject* object = nullptr;
+        ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead, true), Acad::eOk);
+        EXPECT_EQ(object->isA(), stub->object->isA());
+        EXPECT_EQ(object->ownerId().handle(), stub->object->ownerId().handle());
+        object->close();
+    }
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    ASSERT_EQ(space->newIterator(it), Acad::eOk);
+    int entities = 0;
+    for (; !it->done(); it->step()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(it->getEntity(entity, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(entity->ownerId(), db.modelSpaceId());
+        entity->close();
+        ++entities;
+    }
+    delete it;
+    space->close();
+    EXPECT_GT(entities, 0);
+    // New objects get handles above every handle of the file.
+    auto* added = new AcDbObject;
+    AcDbObjectId addedId;
+    ASSERT_EQ(db.addAcDbObject(addedId, added), Acad::eOk);
+    added->close();
+    EXPECT_GE(addedId.handle().value(), ordered.handseed().value());
+}
+
 TEST(NativeDrawingFile, AFailedSaveLeavesTheOldFileWhole) {
     ScratchFolder folder;
     std::string path = (folder / "kept.dwg").string();
