@@ -77,10 +77,6 @@ void CGridCtrlBase::prepareCell(CGridCellBase* cell, int row, int col) const {
     cell->SetFormat(GetDefaultCell(row < m_fixedRows, col < m_fixedCols)->GetFormat());
 }
 
-CGridCellBase* CGridCtrlBase::makeCell(int row, int col) {
-    return CreateCell(row, col);
-}
-
 void CGridCtrlBase::deleteCell(CGridCellBase* cell) {
     if (!cell) {
         return;
@@ -124,7 +120,7 @@ BOOL CGridCtrlBase::SetRowCount(int rows) {
         m_rows.emplace_back();
         for (int col = 0; col < m_columnCount; ++col) {
             m_rows.back().cells.push_back(nullptr);
-            m_rows.back().cells.back() = makeCell(row, col);
+            m_rows.back().cells.back() = CreateCell(row, col);
         }
     }
     if (m_fixedRows > rows) {
@@ -160,7 +156,7 @@ BOOL CGridCtrlBase::SetColumnCount(int cols) {
         for (int r = 0; r < GetRowCount(); ++r) {
             for (int col = old; col < cols; ++col) {
                 m_rows[static_cast<size_t>(r)].cells.push_back(nullptr);
-                m_rows[static_cast<size_t>(r)].cells.back() = makeCell(r, col);
+                m_rows[static_cast<size_t>(r)].cells.back() = CreateCell(r, col);
             }
         }
         old = cols; // already told
@@ -213,7 +209,7 @@ int CGridCtrlBase::InsertRow(const wchar_t* heading, int before) {
     m_rows.insert(m_rows.begin() + before, std::move(row));
     for (int col = 0; col < m_columnCount; ++col) {
         m_rows[static_cast<size_t>(before)].cells.push_back(nullptr);
-        m_rows[static_cast<size_t>(before)].cells.back() = makeCell(before, col);
+        m_rows[static_cast<size_t>(before)].cells.back() = CreateCell(before, col);
     }
     if (m_focus.row >= before && m_focus.row != -1 && before < GetRowCount() - 1) {
         ++m_focus.row;
@@ -235,7 +231,7 @@ int CGridCtrlBase::InsertColumn(const wchar_t* heading, DWORD format, int before
     for (int r = 0; r < GetRowCount(); ++r) {
         auto& cells = m_rows[static_cast<size_t>(r)].cells;
         cells.insert(cells.begin() + before, nullptr);
-        cells[static_cast<size_t>(before)] = makeCell(r, before);
+        cells[static_cast<size_t>(before)] = CreateCell(r, before);
         if (CGridCellBase* cell = cells[static_cast<size_t>(before)]) {
             cell->SetFormat(format);
         }
@@ -1032,7 +1028,7 @@ bool CGridCtrlBase::PerformAction(const UiAction& action, CString& error) {
     return true;
 }
 
-void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col, int, int) const {
+void CGridCtrlBase::drawCell(UiPicture& picture, CPoint origin, int row, int col) const {
     CGridCellBase* cell = GetCell(row, col);
     CRect rect;
     if (!cell || !GetCellRect(row, col, &rect)) {
@@ -1130,14 +1126,14 @@ void CGridCtrlBase::DrawPicture(UiPicture& picture, CPoint origin) const {
                 CCellID owner =
                     cell->IsMergeWithOthers() ? cell->GetMergeCellID() : CCellID(row, col);
                 if (ownersDrawn.insert({owner.row, owner.col}).second) {
-                    drawCell(picture, origin, owner.row, owner.col, row, col);
+                    drawCell(picture, origin, owner.row, owner.col);
                 }
                 continue;
             }
             if (!cell->IsShow()) {
                 continue; // hidden and not merged: draws nothing
             }
-            drawCell(picture, origin, row, col, row, col);
+            drawCell(picture, origin, row, col);
         }
     }
     drawChildren(picture, origin);

@@ -187,12 +187,10 @@ private:
         int height = kGridDefaultRowHeight;
         bool shown = true;
     };
-    CGridCellBase* makeCell(int row, int col);
     void deleteCell(CGridCellBase* cell);
     void refreshFixedStates();
     void changeCellText(int row, int col, const CString& text);
-    void drawCell(UiPicture& picture, CPoint origin, int row, int col, int drawRow,
-                  int drawCol) const;
+    void drawCell(UiPicture& picture, CPoint origin, int row, int col) const;
     bool cellFromAction(const UiAction& action, int& row, int& col, CString& error) const;
     void buryEditors();
 

@@ -1,4 +1,4 @@
-// The stand-in slide viewer. A slide file is a header ("AutoCAD Slide" CR LF ^Z NUL, a type
+// The stand-in slide viewer. A slide file is a header (the slide magic text, CR LF ^Z NUL, a type
 // byte, a level byte, the drawing's width and height in dots, an aspect ratio, a fill flag
 // and the test number 0x1234 that tells the byte order) followed by records of 16-bit
 // words: a vector (from x, from y, to x, to y), an offset vector, a vector from the last

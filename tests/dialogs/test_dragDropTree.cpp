@@ -138,7 +138,6 @@ TEST_F(TreeScripts, ADragIsReportedToTheListenerInOrder) {
         fillZones(d);
         d.tree.AddDragEventListener(&listener);
     };
-    bool selectedDuringDrag = true;
     dialog.onCommand(IDOK, BN_CLICKED, [&] { dialog.EndDialog(IDOK); });
     play(dialog, L"click IDC_TREE \"Zone 1>Room A\"\n"
                  L"click IDC_TREE \"Zone 1>Room B\" ctrl\n"
@@ -165,7 +164,6 @@ TEST_F(TreeScripts, ADragIsReportedToTheListenerInOrder) {
     EXPECT_EQ(dialog.tree.dragImage(), nullptr);
     EXPECT_EQ(dialog.tree.GetDropHilightItem(), nullptr);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    (void)selectedDuringDrag;
 }
 
 TEST_F(TreeScripts, ADragStartsOnlyWithTheLeftButtonAndOtherTimersPassThrough) {

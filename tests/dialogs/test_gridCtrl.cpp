@@ -321,6 +321,63 @@ TEST_F(GridScripts, ACellThatDoesNotExistFailsTheRunWithItsName) {
     EXPECT_NE(failures()[1].Find(L"is not a combo cell"), -1);
 }
 
+TEST_F(GridScripts, EditFocusCellOpensTheEditorWhateverTheOwnerAnswers) {
+    std::vector<CString> events;
+    FixtureDialog dialog;
+    CString openedOn;
+    dialog.init = [&](FixtureDialog& d) { setUpBlocks(d, events); };
+    dialog.onCommand(IDOK, BN_CLICKED, [&] {
+        dialog.grid.SetFocusCell(4, 0); // "Locked": the owner answers -1
+        dialog.grid.EditFocusCell();
+        if (CInPlaceEdit* editor = dialog.grid.editor()) {
+            openedOn = editor->editText();
+            editor->cancelEdit();
+        }
+        dialog.EndDialog(IDOK);
+    });
+    play(dialog, L"click IDOK\n");
+    EXPECT_EQ(openedOn, L"Locked");
+    EXPECT_EQ(events, (std::vector<CString>{L"begin 4 0"}));
+}
+
+TEST(GridSizing, HiddenColumnsStayHiddenAndMergedOwnersAreNotMeasured) {
+    CGridCtrl grid;
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    grid.SetRowCount(3);
+    grid.SetColumnWidth(2, 0);
+    grid.SetItemText(1, 0, L"A rather long section label");
+    grid.SetItemText(2, 0, L"short");
+    grid.SetItemText(1, 2, L"a hidden key");
+    grid.MergeCells(1, 0, 1, 1);
+    grid.AutoSizeColumns();
+    EXPECT_EQ(grid.GetColumnWidth(2), 0);
+    EXPECT_FALSE(grid.AutoSizeColumn(2));
+    // Only "short" counts in column 0: its text, the cell margins and half a row height.
+    EXPECT_EQ(grid.GetColumnWidth(0), 5 * kTextCharWidth + 4 + kGridDefaultRowHeight / 2);
+}
+
+TEST(GridRowsExchange, TextsAndStylesSwapThroughTheTypedPaths) {
+    CGridCtrl grid;
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(1);
+    grid.SetCheckColumn(1);
+    grid.SetRowCount(3);
+    grid.SetItemText(1, 0, L"first");
+    grid.SetItemText(1, 1, L"-1");
+    grid.SetItemText(2, 0, L"second");
+    grid.SetItemText(2, 1, L"0");
+    grid.GetCell(1, 0)->SetBold(true);
+    grid.SetItemBkColour(1, 0, RGB(1, 2, 3));
+    grid.SwapRowTextsAndStyles(1, 2);
+    EXPECT_EQ(grid.GetItemText(1, 0), L"second");
+    EXPECT_EQ(grid.GetItemText(1, 1), L"0");
+    EXPECT_EQ(grid.GetItemText(2, 1), L"-1");
+    EXPECT_EQ(grid.GetItemBkColour(2, 0), RGB(1, 2, 3));
+    EXPECT_EQ(grid.GetItemFont(2, 0)->lfWeight, FW_BOLD);
+    EXPECT_EQ(grid.GetItemFont(1, 0)->lfWeight, FW_NORMAL);
+}
+
 TEST_F(GridScripts, OptionSectionsShowMergedAndBoldInThePicture) {
     FixtureDialog dialog;
     dialog.init = [](FixtureDialog& d) {
