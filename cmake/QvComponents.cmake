@@ -38,5 +38,9 @@ function(qv_test_folder folder)
   target_compile_definitions(${target} PRIVATE
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BINARY_DIR="${QV_OUTPUT_DIR}"
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Each build tree's tests keep their files in a folder of their own, so two checkouts (or
+  # a release and a sanitize build) can run their tests at the same time.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "TMPDIR=${CMAKE_BINARY_DIR}/tmp")
 endfunction()
