@@ -125,7 +125,7 @@ TEST_F(DuctNetwork, TheFittingFollowsTheCountAndTheAnglesOfTheNextDucts) {
 
 TEST_F(DuctNetwork, EveryOptionCodeNamesItsFitting) {
     struct Case {
-        const wchar_t* keys[2]; // the rectangular and the round form
+        const wchar_t* keys[2];     // the rectangular and the round form
         const wchar_t* fittings[7]; // for the codes "0" to "6"
     };
     const Case cases[] = {

@@ -34,8 +34,8 @@ std::string caseLine(const std::string& output, const std::string& label) {
         return "(not printed)";
     }
     const auto end = output.find('\n', at + 1);
-    return output.substr(at + key.size(), end == std::string::npos ? std::string::npos
-                                                                    : end - at - key.size());
+    return output.substr(at + key.size(),
+                         end == std::string::npos ? std::string::npos : end - at - key.size());
 }
 
 struct AutoCase {
@@ -66,9 +66,8 @@ const AutoCase kAutoCases[] = {
     {"rc2-radius", R"((("AUTOFIT-RC2" . "1") ("ELBOW RADIUS" . "1.5") ("TURNING VANES" . "YES")))",
      R"(("rc" 12 12))", R"(((90.0 ("rc" 12 12))))", "RADIUS ELBOW", "1.5",
      "Solid - - | 18.0000 | head 18.0000"},
-    {"rc2-radius-ratio-1", R"((("AUTOFIT-RC2" . "1") ("ELBOW RADIUS" . "1.0")))",
-     R"(("rc" 12 12))", R"(((90.0 ("rc" 12 12))))", "RADIUS ELBOW", "1.0",
-     "Solid - - | 12.0000 | head 12.0000"},
+    {"rc2-radius-ratio-1", R"((("AUTOFIT-RC2" . "1") ("ELBOW RADIUS" . "1.0")))", R"(("rc" 12 12))",
+     R"(((90.0 ("rc" 12 12))))", "RADIUS ELBOW", "1.0", "Solid - - | 12.0000 | head 12.0000"},
     {"rc2-radius-45", R"((("AUTOFIT-RC2" . "1") ("ELBOW RADIUS" . "1.0")))", R"(("rc" 12 12))",
      R"(((45.0 ("rc" 12 12))))", "RADIUS ELBOW", "1.0", "Solid - - | 4.9706 | head 4.9706"},
     // At 6 degrees (sine 0.105) the duct turns; at 5 (sine 0.087) it runs on straight.
@@ -87,8 +86,8 @@ const AutoCase kAutoCases[] = {
     {"rd2-radius", R"((("AUTOFIT-RD2" . "1") ("AUTOFIT-RC2" . "0") ("ELBOW RADIUS" . "1.5")))",
      R"(("rd" 10 10))", R"(((90.0 ("rd" 10 10))))", "RADIUS ELBOW", "1.5",
      "Solid - - | 15.0000 | head 15.0000"},
-    {"rd2-reads-no-rc", R"((("AUTOFIT-RC2" . "1")))", R"(("rd" 10 10))",
-     R"(((90.0 ("rd" 10 10))))", "NONE", " ", "- - - | 0.0000 | head 0.0000"},
+    {"rd2-reads-no-rc", R"((("AUTOFIT-RC2" . "1")))", R"(("rd" 10 10))", R"(((90.0 ("rd" 10 10))))",
+     "NONE", " ", "- - - | 0.0000 | head 0.0000"},
     {"rd2-straight", R"((("AUTOFIT-RD2" . "1")))", R"(("rd" 12 12))", R"(((0.0 ("rd" 8 8))))",
      "TRANSITION", " ", "Solid - - | 7.4641 | head 0.0000"},
 
