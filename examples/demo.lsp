@@ -4,6 +4,7 @@
 ;;;   cadhost --new-project build/demo
 ;;;   cadhost build/demo/supply.dwg -l examples/demo.lsp --save \
 ;;;           --dxf build/demo/supply.dxf --svg examples/supply-network.svg
+;;; It prints each duct with the ducts after it, then the fitting the module chooses at its end.
 ;;; Lengths are inches; the product's duct settings put new ducts at 108 (9 ft).
 
 ;; The whole network in view, as a person would have it on screen.
@@ -31,11 +32,25 @@
 (setq high (qvDuct '(560.0 -40.0) '(560.0 100.0)))
 (qv_hvac-duct-fillet (duct-of run2) '(450.0 0.0) (duct-of high) '(560.0 80.0))
 
-;; The product keeps each duct's plan ends in its row; the frames are read from there.
+;; The product keeps each duct's plan ends in its row, and its property form the elevations;
+;; the frames and the fitting choice read them from there.
 (foreach e (ssgetx-duct)
   (setq d (entget e))
   (duct-storeEnds (cdr (assoc 90 d)) (car (cdr (assoc 10 d))) (cadr (cdr (assoc 10 d)))
-                  (car (cdr (assoc 11 d))) (cadr (cdr (assoc 11 d)))))
+                  (car (cdr (assoc 11 d))) (cadr (cdr (assoc 11 d))))
+  (project-setColumns "tblDuct" (cdr (assoc 90 d))
+    (list (cons "Z1" (caddr (cdr (assoc 10 d)))) (cons "Z2" (caddr (cdr (assoc 11 d)))))))
+
+;; Past the break the run is 8 round, as the product's property form sets it: the second run's
+;; end part, the riser and the duct at 130.
+(foreach key (list run2 (car (getNextDuctsTransparent run2 nil nil)) high)
+  (project-setColumns "tblDuct" key '(("WIDTH" . 8.0) ("DEPTH" . 8.0))))
+
+;; The project's fitting options, as the Options dialog stores them: round ducts turn through
+;; radius elbows of 1.5 times their size, and a branch off a run is a straight takeoff.
+(foreach option '(("AUTOFIT-RD2" . "1") ("AUTOFIT-RD3" . "3") ("ELBOW RADIUS" . "1.5"))
+  (project-addRow "tblGlobal" (list (cons "sKey" (car option)) '("bNumeric" . 0)
+                                    (cons "sText" (cdr option)))))
 
 (defun show (p) (strcat "(" (rtos (car p) 2 0) "," (rtos (cadr p) 2 0) "," (rtos (caddr p) 2 0) ")"))
 
@@ -47,4 +62,61 @@
   (prin1 (getNextDuctsTransparent key nil nil))
   (princ "  ")
   (princ (show (cadr frame))))
+
+;; The fitting at each duct's end. Every duct's FITTING is blank, so the module chooses it
+;; when the product's 3D command asks for the end's fitting. The module answers the pieces it
+;; built, not the name it chose: each end is built once as the 3D command builds it, then once
+;; with each name the choice can give, and the names that build the same pieces and record the
+;; same lengths are printed. The pieces are erased at once and the lengths put back, so the
+;; drawing and its rows stay as drawn.
+(setq fit-names '("SQUARE ELBOW" "RADIUS ELBOW" "ANYANGLE" "asym_branch" "conical_branch"
+                  "strt_branch" "WYE" "BRANCH_ELBOW" "TRANSITION" "END" "NONE"))
+
+(defun fit-column (key column) (project-getColumn "tblDuct" key column))
+(defun fit-store (key column value)
+  (project-setColumns "tblDuct" key (list (cons column value))))
+
+;; The fitting at the duct's end, by name or chosen (name nil): (pieces head tails), where
+;; pieces lists the pieces built ("nil" when the module answered nil), head is the length
+;; the fitting took of the duct and tails what it took of each duct after it. Those start at
+;; -1.0, so a fitting that leaves them alone shows.
+(defun fit-build (key name / next kept result built)
+  (setq next (vl-remove 0 (getNextDuctsTransparent key nil T))
+        kept (cons (fit-column key "HEADLENGTH3D")
+                   (mapcar '(lambda (k) (fit-column k "TAILLENGTH3D")) next)))
+  (foreach k next (fit-store k "TAILLENGTH3D" -1.0))
+  (setq result (if name (qv_hvac-drawTripleFitting key 0 nil name)
+                        (qv_hvac-drawTripleFitting key 0 nil)))
+  (setq built (list (cond ((null result) "nil")
+                          ((listp result)
+                           (vl-remove nil (mapcar '(lambda (p) (if (cdr p) (car p))) result)))
+                          (T result))
+                    (fit-column key "HEADLENGTH3D")
+                    (mapcar '(lambda (k) (fit-column k "TAILLENGTH3D")) next)))
+  (if (listp result) (foreach p result (if (cdr p) (entdel (cdr p)))))
+  (fit-store key "HEADLENGTH3D" (car kept))
+  (mapcar '(lambda (k v) (fit-store k "TAILLENGTH3D" v)) next (cdr kept))
+  built)
+
+;; "Solid Transition1 18.00 | 18.00": the pieces, the length taken of the duct, then of each
+;; duct after it; "nil" when the module answered nil.
+(defun fit-text (built / text)
+  (if (listp (car built))
+    (progn
+      (setq text "")
+      (foreach piece (car built) (setq text (strcat text piece " ")))
+      (strcat (if (car built) text "no piece ") (rtos (cadr built) 2 2) " |"
+              (apply 'strcat (mapcar '(lambda (v) (strcat " " (rtos v 2 2))) (caddr built)))))
+    (car built)))
+
+(princ "\n\nkey  built at its end                    chosen fitting: the names that build the same")
+(foreach e (ssgetx-duct)
+  (setq key (cdr (assoc 90 (entget e))) chosen (fit-build key nil) same nil)
+  (foreach name fit-names
+    (if (equal (fit-build key name) chosen 1e-9) (setq same (append same (list name)))))
+  (princ (strcat "\n" (itoa key) "    " (fit-text chosen)))
+  (repeat (- 34 (strlen (fit-text chosen))) (princ " "))
+  (princ (if (= (length same) (length fit-names))
+           "any name: nothing is built here"
+           (apply 'strcat (cons (car same) (mapcar '(lambda (n) (strcat " = " n)) (cdr same)))))))
 (princ)

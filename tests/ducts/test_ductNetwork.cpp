@@ -123,6 +123,42 @@ TEST_F(DuctNetwork, TheFittingFollowsTheCountAndTheAnglesOfTheNextDucts) {
     }
 }
 
+TEST_F(DuctNetwork, EveryOptionCodeNamesItsFitting) {
+    struct Case {
+        const wchar_t* keys[2];     // the rectangular and the round form
+        const wchar_t* fittings[7]; // for the codes "0" to "6"
+    };
+    const Case cases[] = {
+        {{L"AUTOFIT-RC2", L"AUTOFIT-RD2"},
+         {L"SQUARE ELBOW", L"RADIUS ELBOW", L"NONE", L"NONE", L"NONE", L"NONE", L"NONE"}},
+        {{L"AUTOFIT-RC3", L"AUTOFIT-RD3"},
+         {L"ANYANGLE", L"asym_branch", L"conical_branch", L"strt_branch", L"WYE", L"BRANCH_ELBOW",
+          L"NONE"}},
+        {{L"AUTOFIT-RC4", L"AUTOFIT-RD4"},
+         {L"asym_branch", L"conical_branch", L"strt_branch", L"NONE", L"NONE", L"NONE", L"NONE"}},
+    };
+    for (const Case& c : cases) {
+        for (const wchar_t* key : c.keys) {
+            EXPECT_EQ(resolveAutofitOption(key), CString(L"NONE")) << qvfmt::narrow(key);
+            option(key, L"0");
+        }
+    }
+    tblGlobal* options = app->getTblGlobal();
+    for (int code = 0; code < 7; ++code) {
+        const CString text(std::to_wstring(code).c_str());
+        for (const Case& c : cases) {
+            for (const wchar_t* key : c.keys) {
+                ASSERT_TRUE(options->SeekKey(key));
+                options->BeginEdit();
+                options->SetsText(text);
+                options->Update();
+                EXPECT_EQ(resolveAutofitOption(key), CString(c.fittings[code]))
+                    << qvfmt::narrow(key) << " " << code;
+            }
+        }
+    }
+}
+
 TEST_F(DuctNetwork, AnOptionCodeIsComparedWhole) {
     option(L"AUTOFIT-RC2", L" 1");
     const long main = duct({0, 0, 0}, {100, 0, 0});

@@ -165,12 +165,23 @@ TEST(DrawingExamples, TheDemoDrawsASupplyNetwork) {
     for (const char* line :
          {"1    (0,0,108)  (240,0,108)  M-DUCT-SUPPLY-CENTERLINE  (3 4 0)  (0,1,0)",
           "6    (360,0,108)  (420,0,108)  M-DUCT-SUPPLY-CENTERLINE  (2 0 0)  (0,1,0)",
-          "8    (560,0,108)  (560,0,130)  M-DUCT-SUPPLY-CENTERLINE  (7 0 0)  (0,0,0)"}) {
+          // The riser takes its across axis from the duct before it.
+          "8    (560,0,108)  (560,0,130)  M-DUCT-SUPPLY-CENTERLINE  (7 0 0)  (0,1,0)",
+          // The fittings chosen at the ends: a takeoff at the tee and at the split, the 10 to 8
+          // reducer at the break, radius elbows of 1.5 x 8 into and out of the riser.
+          "1    Solid 8.00 | 8.00 8.00            ANYANGLE = asym_branch = conical_branch = "
+          "strt_branch",
+          "2    Solid 12.00 | 12.00               RADIUS ELBOW\n",
+          "3    nil                               any name: nothing is built here",
+          "6    Solid 0.00 | 3.73                 TRANSITION\n",
+          "8    Solid 12.00 | 12.00               RADIUS ELBOW\n"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "supply.dwg"));
     // The class record and the eight ducts.
     EXPECT_EQ(count(readFile(dir / "supply.dxf"), "QVDUCT"), 1 + 8);
+    // The fittings built to see the choice are gone again.
+    EXPECT_EQ(count(readFile(dir / "supply.dxf"), "HVACSOLID"), 0);
     EXPECT_EQ(readFile(svg), readFile(kExamples + "supply-network.svg"))
         << "examples/supply-network.svg is out of date: run make demo";
 }
