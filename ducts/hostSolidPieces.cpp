@@ -18,7 +18,7 @@ constexpr double kPi = 3.14159265;
 // The corner cones of a change between a rectangle and a round end start as a circle this
 // small, this far inside the rectangle's corner.
 constexpr double kCornerConeRadius = 0.01;
-// A cone is stopped this short of its apex, where the host cannot make a face.
+// A cone is made to stop this short of its apex.
 constexpr double kApexGap = 0.0001;
 // Below this offset from the start centre the cone's height above the axis is taken as the
 // start radius itself.
