@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -72,6 +73,43 @@ std::string where(const char* name, const std::vector<Measured>& extras, size_t 
            std::to_string(extras.size());
 }
 
+struct Section {
+    bool rect;
+    double w, d;
+};
+
+Section rectangular(double w, double d) {
+    return {true, w, d};
+}
+Section roundSection(double diameter) {
+    return {false, diameter, diameter};
+}
+Section oval(double w, double d) {
+    return {false, w, d};
+}
+
+// From the origin along X with up along Z unless the case says otherwise.
+struct PieceCase {
+    const char* name;
+    Section start;
+    AcGePoint3d p2;
+    Section end;
+    double mainVolume;
+    std::vector<double> extraVolumes;
+    double tolerance;
+    AcGePoint3d p1 = AcGePoint3d::kOrigin;
+    AcGeVector3d along = kX, up = kZ;
+};
+
+// The volumes of curved bodies are as exact as Open CASCADE's integration; an oblique cone's
+// height above its axis is taken at the start radius when the axis passes near the start's
+// centre; a rectangle's corner cones start as a small circle that the hull trims a little.
+constexpr double kFlat = 1e-9, kCurved = 1e-6, kOblique = 1e-4, kCorner = 1e-3;
+// From a corner cone's small start circle to the whole round end.
+const double kCone10 = frustum(20, 0.01, 5);
+const double kCone8 = frustum(20, 0.01, 4);
+const AcGeVector3d kDiagonal = AcGeVector3d(1, 1, 0).normal();
+
 class HostSolids : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -119,50 +157,10 @@ protected:
     AcApDocument* document = nullptr;
 };
 
-struct Section {
-    bool rect;
-    double w, d;
-};
-
-Section rectangular(double w, double d) {
-    return {true, w, d};
-}
-Section roundSection(double diameter) {
-    return {false, diameter, diameter};
-}
-Section oval(double w, double d) {
-    return {false, w, d};
-}
-
-// From the origin along X with up along Z unless the case says otherwise.
-struct PieceCase {
-    const char* name;
-    Section start;
-    AcGePoint3d p2;
-    Section end;
-    double mainVolume;
-    std::vector<double> extraVolumes;
-    double tolerance;
-    AcGePoint3d p1 = AcGePoint3d::kOrigin;
-    AcGeVector3d along = kX, up = kZ;
-};
-
-// The volumes of curved bodies are as exact as Open CASCADE's integration; an oblique cone's
-// height above its axis is taken at the start radius when the axis passes near the start's
-// centre; a rectangle's corner cones start as a small circle that the hull trims a little.
-constexpr double kFlat = 1e-9, kCurved = 1e-6, kOblique = 1e-4, kCorner = 1e-3;
-// From a corner cone's small start circle to the whole round end.
-const double kCone10 = frustum(20, 0.01, 5);
-const double kCone8 = frustum(20, 0.01, 4);
-const AcGeVector3d kDiagonal = AcGeVector3d(1, 1, 0).normal();
-
-} // namespace
-
-TEST_F(HostSolids, StraightPiecesAndTransitionsHaveTheirVolumes) {
-    const std::vector<double> ovalSides = {frustum(10, 4, 4), frustum(10, 4, 4)};
-    // One case to a row.
+// Rectangles changing linearly: prismatoids.
+std::vector<PieceCase> rectangularPieces() {
     // clang-format off
-    const std::vector<PieceCase> cases = {
+    return {
         {"rectangular straight", rectangular(12, 8), {10, 0, 0}, rectangular(12, 8), 960, {},
          kFlat},
         {"rectangular straight on a diagonal", rectangular(12, 8),
@@ -176,6 +174,14 @@ TEST_F(HostSolids, StraightPiecesAndTransitionsHaveTheirVolumes) {
          prismatoid(20, 12, 8, 8, 6), {}, kFlat},
         {"rectangular transition rising", rectangular(12, 8), {0, 0, 20}, rectangular(16, 8),
          prismatoid(20, 12, 8, 16, 8), {}, kFlat, AcGePoint3d::kOrigin, kZ, kY},
+    };
+    // clang-format on
+}
+
+// Circles changing linearly, the end offset or not: frustums.
+std::vector<PieceCase> roundPieces() {
+    // clang-format off
+    return {
         {"round straight", roundSection(10), {20, 0, 0}, roundSection(10), frustum(20, 5, 5), {},
          kCurved},
         {"round reducer", roundSection(12), {15, 0, 0}, roundSection(8), frustum(15, 6, 4), {},
@@ -194,11 +200,28 @@ TEST_F(HostSolids, StraightPiecesAndTransitionsHaveTheirVolumes) {
          frustum(20, 5, 5), {}, kCurved},
         {"round offset down and back", roundSection(10), {20, -4, -2}, roundSection(10),
          frustum(20, 5, 5), {}, kCurved},
+    };
+    // clang-format on
+}
+
+// A band and, in model space, its two whole round sides.
+std::vector<PieceCase> flatOvalPieces() {
+    const std::vector<double> ovalSides = {frustum(10, 4, 4), frustum(10, 4, 4)};
+    // clang-format off
+    return {
         {"flat oval straight", oval(20, 8), {10, 0, 0}, oval(20, 8), 960, ovalSides, kCurved},
         {"flat oval transition", oval(20, 8), {10, 0, 0}, oval(16, 8),
          prismatoid(10, 12, 8, 8, 8), ovalSides, kCurved},
         {"flat oval to round", oval(20, 8), {10, 0, 0}, roundSection(8),
          prismatoid(10, 12, 8, 0, 8), ovalSides, kCurved},
+    };
+    // clang-format on
+}
+
+// The main body to the band, and in model space the flat body and four corner cones.
+std::vector<PieceCase> rectangleAndRoundPieces() {
+    // clang-format off
+    return {
         {"rectangle to round", rectangular(12, 8), {20, 0, 0}, roundSection(10),
          prismatoid(20, 12, 8, 0, 10),
          {prismatoid(20, 12, 8, 10, 0), kCone10, kCone10, kCone10, kCone10}, kCorner},
@@ -210,14 +233,42 @@ TEST_F(HostSolids, StraightPiecesAndTransitionsHaveTheirVolumes) {
          {prismatoid(20, 12, 8, 16, 0), kCone8, kCone8, kCone8, kCone8}, kCorner},
     };
     // clang-format on
-    for (const PieceCase& c : cases) {
-        expectBodies(c.name,
-                     buildDuctPieceSolid(c.p1, c.start.rect, c.start.w, c.start.d, c.p2, c.end.rect,
-                                         c.end.w, c.end.d, c.along, c.up),
-                     c.mainVolume, c.extraVolumes, c.tolerance);
-        eraseModelSpace();
-    }
 }
+
+// Each case is a test of its own: the pieces between rectangles and rounds take long.
+std::string caseName(const ::testing::TestParamInfo<PieceCase>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)) == 0) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
+} // namespace
+
+class HostSolidPieces : public HostSolids, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(HostSolidPieces, HaveTheirVolumes) {
+    const PieceCase& c = GetParam();
+    expectBodies(c.name,
+                 buildDuctPieceSolid(c.p1, c.start.rect, c.start.w, c.start.d, c.p2, c.end.rect,
+                                     c.end.w, c.end.d, c.along, c.up),
+                 c.mainVolume, c.extraVolumes, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangular, HostSolidPieces, ::testing::ValuesIn(rectangularPieces()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Round, HostSolidPieces, ::testing::ValuesIn(roundPieces()), caseName);
+INSTANTIATE_TEST_SUITE_P(FlatOval, HostSolidPieces, ::testing::ValuesIn(flatOvalPieces()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(RectangleAndRound, HostSolidPieces,
+                         ::testing::ValuesIn(rectangleAndRoundPieces()), caseName);
 
 TEST_F(HostSolids, PiecesStandWhereTheirSectionsAre) {
     // A 12 x 8 block from p1 along X, 12 across (Y) and 8 up (Z).
