@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +234,11 @@ std::vector<PieceCase> rectangleAndRoundPieces() {
          {prismatoid(20, 12, 8, 16, 0), kCone8, kCone8, kCone8, kCone8}, kCorner},
     };
     // clang-format on
+}
+
+// How a case is named in test listings.
+void PrintTo(const PieceCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 // Each case is a test of its own: the pieces between rectangles and rounds take long.
