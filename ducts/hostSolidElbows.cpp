@@ -197,8 +197,8 @@ AcDb3dSolid* buildMitredElbowSolid(AcGePoint3d p1, double w1, double d1, AcGeVec
         // An oval's side pieces are mitred with its band.
         const auto cutAt = [&](HostSolidBodies& piece, const AcGePoint3d& keep) {
             sliceSolidByThreePoints(mitre(2), mitre(3), mitre(0), keep, piece.main.get());
-            for (SolidPtr& side : piece.extras) {
-                sliceSolidByThreePoints(mitre(2), mitre(3), mitre(0), keep, side.get());
+            for (SolidPtr& sidePiece : piece.extras) {
+                sliceSolidByThreePoints(mitre(2), mitre(3), mitre(0), keep, sidePiece.get());
             }
         };
         cutAt(first, p1);
@@ -222,9 +222,9 @@ AcDb3dSolid* buildRadiusElbowSolid(AcGePoint3d p1, double w1, double d1, AcGeVec
     }
     // The side the run turns to, where the arc centres lie.
     const double s = f.across1.dotProduct(f.dir2) > 0 ? 1.0 : -1.0;
-    // Offsets of the outer and inner arc centres (C1, C2) from the two duct axes: both lie
-    // the centreline radius of the wider duct from its axis, and the narrower duct's walls
-    // meet the arcs of the same radii as the wider one's.
+    // Offsets from the two duct axes of the centres of the outer arc (C1) and the inner arc
+    // (C2): both lie the centreline radius from the wider duct's axis, and each is as far
+    // from the narrower duct's wall on its side as from the wider one's.
     double a1, b1, a2, b2;
     AcGeVector3d boxDir, boxAcross;
     const double widest = std::max(w1, w2);
@@ -237,8 +237,9 @@ AcDb3dSolid* buildRadiusElbowSolid(AcGePoint3d p1, double w1, double d1, AcGeVec
         a2 = ratio * w2 - (w2 - w1) / 2, b2 = ratio * w2;
         boxDir = f.dir2, boxAcross = f.across2;
     }
-    // The inner radius: the straight inner wall between the two centres lies that far in.
-    const double k = (ratio - 0.5) * widest;
+    // The inner radius, which is also how far the straight inner wall between the two
+    // centres lies from their line.
+    const double inner = (ratio - 0.5) * widest;
     AcGePoint3d c1, c2, vertex;
     const auto centre = [&](double a, double b, AcGePoint3d& c) {
         return AcGeLine3d(p1 + f.across1 * (s * a), f.dir1)
@@ -257,15 +258,14 @@ AcDb3dSolid* buildRadiusElbowSolid(AcGePoint3d p1, double w1, double d1, AcGeVec
             return nullptr;
         }
         // At the smallest ratio the inner radius is 0 and there is nothing to take away.
-        const double inner = (ratio - 0.5) * widest;
         if (inner > 0 && !subtract(body.get(), cylinderAt(d1, inner, c2, f))) {
             return nullptr;
         }
         const double gap = c1.distanceTo(c2);
-        if (gap > 0 && k > 0) {
-            const AcGePoint3d q = c2 - boxAcross * (s * k);
+        if (gap > 0 && inner > 0) {
+            const AcGePoint3d q = c2 - boxAcross * (s * inner);
             auto box = std::make_unique<AcDb3dSolid>();
-            if (box->createBox(gap, k, d1) != Acad::eOk) {
+            if (box->createBox(gap, inner, d1) != Acad::eOk) {
                 return nullptr;
             }
             box->transformBy(AcGeMatrix3d::alignCoordSys(AcGePoint3d::kOrigin, kX, kY, kZ,
