@@ -299,6 +299,9 @@ struct PackedLevel {
         bool overlaps(const Rect& r) const {
             return x0 <= r.x1 && x1 >= r.x0 && y0 <= r.y1 && y1 >= r.y0;
         }
+        bool inside(const Rect& r) const {
+            return x0 >= r.x0 && x1 <= r.x1 && y0 >= r.y0 && y1 <= r.y1;
+        }
     };
     LargeVector<PackedBox> boxes; // and one more that finds nothing, where the last units end
     LargeVector<PackedUnit> units;
@@ -590,6 +593,56 @@ void SpatialIndex::refresh() {
     }
 }
 
+// Appends the entry's primitives as the packed index keeps them; answers how many it kept. A
+// plain path that repeats the one before it (an entity drawing a line once for each of its
+// looks) adds nothing to what a window crosses, and one that starts where the one before it
+// ends continues it.
+Adesk::UInt64 appendShapes(const Entry& entry, LargeVector<PackedUnit>& units) {
+    Adesk::UInt64 count = 0;
+    size_t path = 0; // the head of the last shape while it is a plain path, else none
+    bool inPath = false;
+    for (const GiPrimitive& p : entry.primitives) {
+        PackedUnit unit;
+        if (!isPlainPath(p)) {
+            unit.shape = {0, &p};
+            units.push_back(unit);
+            ++count;
+            inPath = false;
+            continue;
+        }
+        if (inPath) {
+            size_t length = units[path].shape.count;
+            const PlanPoint& end = units[path + length].point;
+            bool repeats = length == p.points.size();
+            for (size_t i = 0; repeats && i < length; ++i) {
+                repeats = units[path + 1 + i].point.x == p.points[i].x &&
+                          units[path + 1 + i].point.y == p.points[i].y;
+            }
+            if (repeats) {
+                continue;
+            }
+            if (end.x == p.points[0].x && end.y == p.points[0].y) {
+                for (size_t i = 1; i < p.points.size(); ++i) {
+                    unit.point = {p.points[i].x, p.points[i].y};
+                    units.push_back(unit);
+                }
+                units[path].shape.count += p.points.size() - 1;
+                continue;
+            }
+        }
+        path = units.size();
+        inPath = true;
+        unit.shape = {p.points.size(), nullptr};
+        units.push_back(unit);
+        for (const AcGePoint3d& point : p.points) {
+            unit.point = {point.x, point.y};
+            units.push_back(unit);
+        }
+        ++count;
+    }
+    return count;
+}
+
 void SpatialIndex::pack() {
     m_packedCurrent = false;
     m_packed.clear();
@@ -670,17 +723,10 @@ void SpatialIndex::pack() {
                 packed.units.push_back(unit);
                 unit.what = {entry.layerId, entry.order};
                 packed.units.push_back(unit);
-                unit.how = {entry.primitives.size(), entry.visible ? 1u : 0u};
+                size_t how = packed.units.size();
                 packed.units.push_back(unit);
-                for (const GiPrimitive& p : entry.primitives) {
-                    bool plain = isPlainPath(p);
-                    unit.shape = {plain ? p.points.size() : 0, plain ? nullptr : &p};
-                    packed.units.push_back(unit);
-                    for (size_t i = 0; plain && i < p.points.size(); ++i) {
-                        unit.point = {p.points[i].x, p.points[i].y};
-                        packed.units.push_back(unit);
-                    }
-                }
+                Adesk::UInt64 shapeCount = appendShapes(entry, packed.units);
+                packed.units[how].how = {shapeCount, entry.visible ? 1u : 0u};
             }
         }
         auto end = static_cast<Adesk::UInt32>(packed.boxes.size());
@@ -746,8 +792,11 @@ public:
                     if (m_foundCount == kFound) {
                         visitFound(visit);
                     }
+                    // An entity the box shows inside the window is taken on its head.
                     const PackedUnit* units = run.level->units.data();
-                    prefetch(units + boxes[i].unit, units + boxes[i + 1].unit);
+                    prefetch(units + boxes[i].unit, boxes[i].inside(m_rect)
+                                                        ? units + boxes[i].unit + kHeadUnits
+                                                        : units + boxes[i + 1].unit);
                     m_found[m_foundCount++] = units + boxes[i].unit;
                 }
             }
