@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -794,10 +796,10 @@ public:
                     }
                     // An entity the box shows inside the window is taken on its head.
                     const PackedUnit* units = run.level->units.data();
-                    prefetch(units + boxes[i].unit, boxes[i].inside(m_rect)
-                                                        ? units + boxes[i].unit + kHeadUnits
-                                                        : units + boxes[i + 1].unit);
-                    m_found[m_foundCount++] = units + boxes[i].unit;
+                    m_found[m_foundCount++] = {units + boxes[i].unit,
+                                               boxes[i].inside(m_rect)
+                                                   ? units + boxes[i].unit + kHeadUnits
+                                                   : units + boxes[i + 1].unit};
                 }
             }
         }
@@ -806,9 +808,31 @@ public:
     }
 
 private:
-    template <class Visit> void visitFound(Visit& visit) {
+    // Reads a word of each line of memory that the visits will read, all of them before the
+    // first visit: in a large drawing they come in together, where the visits' own reads (or
+    // prefetches overtaken by them) would wait one after another.
+    void load() const {
+        constexpr std::uintptr_t kLine = 64;
+        constexpr std::uintptr_t kMostLines = 8;
+        Adesk::UInt64 sum = 0;
         for (size_t k = 0; k < m_foundCount; ++k) {
-            const PackedUnit* head = m_found[k];
+            auto begin = reinterpret_cast<std::uintptr_t>(m_found[k].head);
+            auto end = reinterpret_cast<std::uintptr_t>(m_found[k].end);
+            end = std::min(end, (begin & ~(kLine - 1)) + kLine * kMostLines);
+            for (std::uintptr_t line = begin & ~(kLine - 1); line < end; line += kLine) {
+                size_t skip = (std::max(line, begin) - begin) / sizeof(PackedUnit);
+                Adesk::UInt64 word;
+                std::memcpy(&word, &m_found[k].head[skip], sizeof word);
+                sum += word;
+            }
+        }
+        asm volatile("" : : "r"(sum));
+    }
+
+    template <class Visit> void visitFound(Visit& visit) {
+        load();
+        for (size_t k = 0; k < m_foundCount; ++k) {
+            const PackedUnit* head = m_found[k].head;
             Box box{head[0].point.x, head[0].point.y, head[1].point.x, head[1].point.y};
             if (box.overlaps(m_rect)) {
                 visit(box, Ref::of(head));
@@ -826,7 +850,11 @@ private:
     Rect m_rect;
     Run m_runs[kRuns];
     size_t m_runCount = 0;
-    const PackedUnit* m_found[kFound]; // the heads of the boxes found
+    struct Found {
+        const PackedUnit* head;
+        const PackedUnit* end; // of what the visit may read
+    };
+    Found m_found[kFound];
     size_t m_foundCount = 0;
 };
 
