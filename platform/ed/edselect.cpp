@@ -754,20 +754,30 @@ void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visi
     }
 }
 
-// Asks for the first lines of memory of a run.
-template <class T> void prefetch(const T* begin, const T* end) {
-    constexpr size_t kLine = 64;
-    constexpr size_t kMostLines = 8;
-    const char* at = reinterpret_cast<const char*>(begin);
-    const char* stop = std::min(reinterpret_cast<const char*>(end), at + kLine * kMostLines);
-    for (; at < stop; at += kLine) {
-        __builtin_prefetch(at);
+// Reads a word of each line of memory of a run (of its first few lines), and answers their
+// sum so that the reads are made. Reads that do not wait on each other are served together:
+// a query reads what it will need this way, all of it at once, rather than as it goes (or by
+// asking for it ahead, which the reads that follow overtake), so that in a large drawing it
+// waits for memory a few times rather than once for each row and each entity.
+template <class T> Adesk::UInt64 readLines(const T* first, const T* last) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::uintptr_t kMostLines = 8;
+    static_assert(sizeof(T) >= sizeof(Adesk::UInt64));
+    auto begin = reinterpret_cast<std::uintptr_t>(first);
+    auto end = std::min(reinterpret_cast<std::uintptr_t>(last),
+                        (begin & ~(kLine - 1)) + kLine * kMostLines);
+    Adesk::UInt64 sum = 0;
+    for (std::uintptr_t line = begin & ~(kLine - 1); line < end; line += kLine) {
+        Adesk::UInt64 word;
+        std::memcpy(&word, first + (std::max(line, begin) - begin) / sizeof(T), sizeof word);
+        sum += word;
     }
+    return sum;
 }
 
-// A query of the packed index in three passes, so that in a large drawing its reads from
-// memory overlap rather than follow one another: the runs of boxes of every row of cells it
-// looks at are asked for, then their boxes tested, asking for the units of those it finds,
+// A query of the packed index in passes, so that in a large drawing its reads from memory
+// overlap rather than follow one another: the runs of boxes of every row of cells it looks at
+// are gathered and read, then their boxes tested, then the units of those it found read,
 // then those visited.
 class PackedQuery {
 public:
@@ -781,11 +791,16 @@ public:
         if (m_runCount == kRuns) {
             scan(visit);
         }
-        prefetch(packed.boxes.data() + begin, packed.boxes.data() + end);
         m_runs[m_runCount++] = {&packed, begin, end};
     }
 
     template <class Visit> void scan(Visit& visit) {
+        Adesk::UInt64 sum = 0;
+        for (size_t k = 0; k < m_runCount; ++k) {
+            const PackedLevel::PackedBox* boxes = m_runs[k].level->boxes.data();
+            sum += readLines(boxes + m_runs[k].begin, boxes + m_runs[k].end);
+        }
+        asm volatile("" : : "r"(sum));
         for (size_t k = 0; k < m_runCount; ++k) {
             const Run& run = m_runs[k];
             const PackedLevel::PackedBox* boxes = run.level->boxes.data();
@@ -808,29 +823,12 @@ public:
     }
 
 private:
-    // Reads a word of each line of memory that the visits will read, all of them before the
-    // first visit: in a large drawing they come in together, where the visits' own reads (or
-    // prefetches overtaken by them) would wait one after another.
-    void load() const {
-        constexpr std::uintptr_t kLine = 64;
-        constexpr std::uintptr_t kMostLines = 8;
+    template <class Visit> void visitFound(Visit& visit) {
         Adesk::UInt64 sum = 0;
         for (size_t k = 0; k < m_foundCount; ++k) {
-            auto begin = reinterpret_cast<std::uintptr_t>(m_found[k].head);
-            auto end = reinterpret_cast<std::uintptr_t>(m_found[k].end);
-            end = std::min(end, (begin & ~(kLine - 1)) + kLine * kMostLines);
-            for (std::uintptr_t line = begin & ~(kLine - 1); line < end; line += kLine) {
-                size_t skip = (std::max(line, begin) - begin) / sizeof(PackedUnit);
-                Adesk::UInt64 word;
-                std::memcpy(&word, &m_found[k].head[skip], sizeof word);
-                sum += word;
-            }
+            sum += readLines(m_found[k].head, m_found[k].end);
         }
         asm volatile("" : : "r"(sum));
-    }
-
-    template <class Visit> void visitFound(Visit& visit) {
-        load();
         for (size_t k = 0; k < m_foundCount; ++k) {
             const PackedUnit* head = m_found[k].head;
             Box box{head[0].point.x, head[0].point.y, head[1].point.x, head[1].point.y};
