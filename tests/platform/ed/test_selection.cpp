@@ -195,6 +195,12 @@ TEST_F(Selection, CrossingAndWindowAgreeWithBruteForceOverRandomDrawings) {
     }
 }
 
+// A drawing large enough that its index no longer sits in the ordinary heap.
+TEST_F(Selection, AgreesWithBruteForceOnALargeDrawing) {
+    fill(12000, 23);
+    compareRandomWindows(24, 12);
+}
+
 TEST_F(Selection, FollowsEntitiesThatMovedOrWereErased) {
     fill(300, 9);
     compareRandomWindows(5, 10); // builds the index
