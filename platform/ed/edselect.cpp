@@ -93,9 +93,6 @@ template <class Point> bool pathMeets(const Rect& r, const Point* points, size_t
     return false;
 }
 
-union PackedUnit;
-bool pathMeets(const Rect& r, const PackedUnit* units, size_t count);
-
 // A polyline of at least two vertices is tested by its vertices as they stand.
 bool isPlainPath(const GiPrimitive& p) {
     return p.kind == GiPrimitive::Kind::kPolyline && p.points.size() >= 2;
@@ -292,9 +289,9 @@ struct PackedLevel {
     LargeVector<Adesk::UInt32> first;
     LargeVector<Adesk::UInt64> keys;
     // Each box in single precision, rounded outwards, with where its entry's units start (and
-    // the next box's, where they end), so that a query can ask for all of them at once for the
-    // boxes it finds. The boxes of a large drawing stay in the cache where their double
-    // precision would not; the head has the box as it is.
+    // the next box's, where they end), so that a query can read all of them at once for the
+    // boxes it finds. A row of boxes is then half the lines of memory it was in double
+    // precision; the head has the box as it is, for the boxes that pass.
     struct PackedBox {
         float x0, y0, x1, y1;
         Adesk::UInt32 unit;
