@@ -1365,13 +1365,25 @@ std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d&
         return {};
     }
     Rect r = Rect::of(corner1, corner2);
+    constexpr size_t kFewFound = 32;
     std::vector<std::pair<Adesk::UInt64, AcDbObjectId>> found;
+    found.reserve(kFewFound);
+    // Entities found together are mostly on the same layer: its state is read once for them.
+    AcDbObjectId lastLayer;
+    bool lastLayerShown = false;
     indexOf(db).query(r, [&](const Box& box, const Ref& ref) {
         bool hit = box.within(r);
         if (!hit && mode == Mode::kCrossing) {
             hit = crosses(ref, r);
         }
-        if (hit && isShown(ref)) {
+        if (!hit || !ref.visible) {
+            return;
+        }
+        if (lastLayer.isNull() || ref.layerId != lastLayer) {
+            lastLayer = ref.layerId;
+            lastLayerShown = isShown(true, ref.layerId);
+        }
+        if (lastLayerShown) {
             found.emplace_back(ref.order, ref.id);
         }
     });

@@ -402,6 +402,14 @@ TEST_F(Selection, HiddenLayersAndInvisibleEntitiesAreNotSelectedByGeometry) {
     ads_name set;
     ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, set), RTNORM);
     EXPECT_EQ(idsOf(set), (std::vector<AcDbObjectId>{onDuct, invisible}));
+
+    // Shown entities among hidden ones, on layers in turn.
+    AcDbObjectId onZero = testents::append(&db, new Segment({0, 0.5, 0}, {10, 0.5, 0}));
+    testents::append(&db, new Segment({0, 0.6, 0}, {10, 0.6, 0}), L"DUCT");
+    AcDbObjectId onRoom = testents::append(&db, new Segment({0, 0.7, 0}, {10, 0.7, 0}), L"ROOM");
+    AcDbObjectId againOnZero = testents::append(&db, new Segment({0, 0.8, 0}, {10, 0.8, 0}));
+    EXPECT_EQ(select(L"C", {-1, -1, 11, 2}),
+              (std::vector<AcDbObjectId>{onZero, onRoom, againOnZero}));
 }
 
 // Filters: a table of filter lists and the brute-force predicate each must match.
