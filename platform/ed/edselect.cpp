@@ -10,13 +10,19 @@
 #include "gi/girecorder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -39,7 +45,7 @@ struct Rect {
 };
 
 // Liang-Barsky: whether the segment meets the rectangle.
-bool segmentMeets(const Rect& r, const AcGePoint3d& a, const AcGePoint3d& b) {
+template <class Point> bool segmentMeets(const Rect& r, const Point& a, const Point& b) {
     double t0 = 0.0, t1 = 1.0;
     double dx = b.x - a.x, dy = b.y - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -78,7 +84,7 @@ bool polygonContains(const std::vector<AcGePoint3d>& ring, double x, double y) {
 
 // Whether the primitive crosses or lies in the rectangle. Texts and filled outlines are
 // areas: a rectangle inside one crosses it too.
-bool pathMeets(const Rect& r, const AcGePoint3d* points, size_t count) {
+template <class Point> bool pathMeets(const Rect& r, const Point* points, size_t count) {
     for (size_t i = 0; i + 1 < count; ++i) {
         if (segmentMeets(r, points[i], points[i + 1])) {
             return true;
@@ -146,30 +152,70 @@ struct Slot {
     Entry* entry;
 };
 
-// What a query needs of an entry it finds, copied beside the boxes of the packed index so
-// that an entity the window holds is taken without reading its entry.
+// A vertex of a plain path as the packed index keeps it: selection is in plan.
+struct PlanPoint {
+    double x, y;
+};
+
+// The packed index keeps what a query reads of an entity in one run of units, in the order of
+// the boxes: a head (the box's corners, then who the entity is), then each primitive: a plain
+// polyline as its vertex count followed by its vertices, any other as the primitive itself.
+// An entity the window holds is taken on its head alone; a crossing test reads on from there,
+// not from the entry.
+struct PackedShape {
+    Adesk::UInt64 count; // vertices that follow; none for a primitive tested as itself
+    const GiPrimitive* primitive;
+};
+struct PackedWho {
+    const Entry* entry;
+    AcDbObjectId id;
+};
+struct PackedWhat {
+    AcDbObjectId layerId;
+    Adesk::UInt64 order;
+};
+struct PackedHow {
+    Adesk::UInt64 shapeCount;
+    Adesk::UInt64 visible;
+};
+union PackedUnit {
+    PackedUnit() : point{0.0, 0.0} {}
+    PlanPoint point;
+    PackedShape shape;
+    PackedWho who;
+    PackedWhat what;
+    PackedHow how;
+};
+constexpr size_t kHeadUnits = 5;
+
+// What a query needs of an entry it finds, from the entry itself or from the packed index.
 struct Ref {
     const Entry* entry;
     AcDbObjectId id;
     AcDbObjectId layerId;
     Adesk::UInt64 order;
     bool visible;
-    // The entry's primitives as the packed index keeps them (null: read the entry's own).
-    const struct Shape* shapes = nullptr;
-    Adesk::UInt32 shapeCount = 0;
+    // The first unit of the entry's primitives in the packed index (null: read the entry's own).
+    const PackedUnit* shapes = nullptr;
+    Adesk::UInt64 shapeCount = 0;
     static Ref of(const Entry& entry) {
         return {&entry, entry.id, entry.layerId, entry.order, entry.visible};
     }
+    static Ref of(const PackedUnit* head) {
+        return {head[2].who.entry,     head[2].who.id,           head[3].what.layerId,
+                head[3].what.order,    head[4].how.visible != 0, head + kHeadUnits,
+                head[4].how.shapeCount};
+    }
 };
 
-// A primitive in the packed index: a plain polyline's vertices copied beside those of its
-// neighbours, any other the primitive itself.
-struct Shape {
-    const GiPrimitive* primitive;
-    const AcGePoint3d* points;
-    size_t first; // of the level's vertices
-    size_t count;
-};
+bool pathMeets(const Rect& r, const PackedUnit* units, size_t count) {
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (segmentMeets(r, units[i].point, units[i + 1].point)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool crosses(const Ref& ref, const Rect& r) {
     if (ref.shapes == nullptr) {
@@ -180,14 +226,54 @@ bool crosses(const Ref& ref, const Rect& r) {
         }
         return false;
     }
-    for (const Shape* shape = ref.shapes; shape != ref.shapes + ref.shapeCount; ++shape) {
-        if (shape->primitive != nullptr ? primitiveCrosses(*shape->primitive, r)
-                                        : pathMeets(r, shape->points, shape->count)) {
+    const PackedUnit* at = ref.shapes;
+    for (Adesk::UInt64 i = 0; i < ref.shapeCount; ++i) {
+        const PackedShape& shape = at->shape;
+        ++at;
+        if (shape.primitive != nullptr ? primitiveCrosses(*shape.primitive, r)
+                                       : pathMeets(r, at, shape.count)) {
             return true;
         }
+        at += shape.count;
     }
     return false;
 }
+
+// The packed index of a large drawing is larger than the cache; its arrays are asked for in
+// large pages so that a query's few runs of reads are not also walks of the page tables.
+template <class T> struct LargePageAllocator {
+    using value_type = T;
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    static constexpr size_t kFewBytes = size_t{1} << 20; // below this, the ordinary heap
+
+    LargePageAllocator() = default;
+    template <class U> LargePageAllocator(const LargePageAllocator<U>&) {}
+
+    static size_t rounded(size_t bytes) {
+        return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    }
+
+    T* allocate(size_t n) {
+        size_t bytes = n * sizeof(T);
+        if (bytes < kFewBytes) {
+            return static_cast<T*>(::operator new(bytes));
+        }
+        void* at = ::operator new (rounded(bytes), std::align_val_t{kLargePage});
+        madvise(at, rounded(bytes), MADV_HUGEPAGE); // only advice: small pages serve as well
+        return static_cast<T*>(at);
+    }
+    void deallocate(T* at, size_t n) {
+        size_t bytes = n * sizeof(T);
+        if (bytes < kFewBytes) {
+            ::operator delete(at);
+        } else {
+            ::operator delete (at, std::align_val_t{kLargePage});
+        }
+    }
+    template <class U> bool operator==(const LargePageAllocator<U>&) const { return true; }
+};
+
+template <class T> using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
 // A level's cells packed side by side, row by row, for queries while the drawing does not
 // change: a window reads a few runs of consecutive boxes rather than a hash bucket, a node and
@@ -200,18 +286,41 @@ struct PackedLevel {
     // and their first boxes.
     bool dense = true;
     Adesk::Int64 minX = 0, minY = 0, maxX = -1, maxY = -1;
-    std::vector<Adesk::UInt32> first;
-    std::vector<Adesk::UInt64> keys;
-    // Each box with where its entry's shapes and vertices start (and the next box's, where
-    // they end), so that a query can ask for all of them at once for the boxes it finds.
+    LargeVector<Adesk::UInt32> first;
+    LargeVector<Adesk::UInt64> keys;
+    // Each box in single precision, rounded outwards, with where its entry's units start (and
+    // the next box's, where they end), so that a query can read all of them at once for the
+    // boxes it finds. A row of boxes is then half the lines of memory it was in double
+    // precision; the head has the box as it is, for the boxes that pass.
     struct PackedBox {
-        Box box;
-        Adesk::UInt32 shape, point;
+        float x0, y0, x1, y1;
+        Adesk::UInt32 unit;
+        bool overlaps(const Rect& r) const {
+            return x0 <= r.x1 && x1 >= r.x0 && y0 <= r.y1 && y1 >= r.y0;
+        }
+        bool inside(const Rect& r) const {
+            return x0 >= r.x0 && x1 <= r.x1 && y0 >= r.y0 && y1 <= r.y1;
+        }
     };
-    std::vector<PackedBox> boxes;
-    std::vector<Ref> refs;
-    std::vector<Shape> shapes;
-    std::vector<AcGePoint3d> points;
+    LargeVector<PackedBox> boxes; // and one more that finds nothing, where the last units end
+    LargeVector<PackedUnit> units;
+    size_t size() const { return boxes.size() - 1; }
+
+    static float below(double v) {
+        if (!(v >= -FLT_MAX)) {
+            return std::isnan(v) ? NAN : -INFINITY;
+        }
+        if (v > FLT_MAX) {
+            return FLT_MAX;
+        }
+        auto f = static_cast<float>(v);
+        return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+    }
+    static float above(double v) { return -below(-v); }
+    static PackedBox boxOf(const Box& box, size_t unit) {
+        return {below(box.x0), below(box.y0), above(box.x1), above(box.y1),
+                static_cast<Adesk::UInt32>(unit)};
+    }
 };
 
 // Keys of cells that sort by row, then column.
@@ -483,23 +592,78 @@ void SpatialIndex::refresh() {
     }
 }
 
+// Appends the entry's primitives as the packed index keeps them; answers how many it kept. A
+// plain path that repeats the one before it (an entity drawing a line once for each of its
+// looks) adds nothing to what a window crosses, and one that starts where the one before it
+// ends continues it.
+Adesk::UInt64 appendShapes(const Entry& entry, LargeVector<PackedUnit>& units) {
+    Adesk::UInt64 count = 0;
+    size_t path = 0; // the head of the last shape while it is a plain path, else none
+    bool inPath = false;
+    for (const GiPrimitive& p : entry.primitives) {
+        PackedUnit unit;
+        if (!isPlainPath(p)) {
+            unit.shape = {0, &p};
+            units.push_back(unit);
+            ++count;
+            inPath = false;
+            continue;
+        }
+        if (inPath) {
+            size_t length = units[path].shape.count;
+            const PlanPoint& end = units[path + length].point;
+            bool repeats = length == p.points.size();
+            for (size_t i = 0; repeats && i < length; ++i) {
+                repeats = units[path + 1 + i].point.x == p.points[i].x &&
+                          units[path + 1 + i].point.y == p.points[i].y;
+            }
+            if (repeats) {
+                continue;
+            }
+            if (end.x == p.points[0].x && end.y == p.points[0].y) {
+                for (size_t i = 1; i < p.points.size(); ++i) {
+                    unit.point = {p.points[i].x, p.points[i].y};
+                    units.push_back(unit);
+                }
+                units[path].shape.count += p.points.size() - 1;
+                continue;
+            }
+        }
+        path = units.size();
+        inPath = true;
+        unit.shape = {p.points.size(), nullptr};
+        units.push_back(unit);
+        for (const AcGePoint3d& point : p.points) {
+            unit.point = {point.x, point.y};
+            units.push_back(unit);
+        }
+        ++count;
+    }
+    return count;
+}
+
 void SpatialIndex::pack() {
     m_packedCurrent = false;
     m_packed.clear();
     m_packed.reserve(m_levels.size());
     std::vector<std::pair<Adesk::UInt64, const std::vector<Slot>*>> cells;
-    std::vector<size_t> shapesOf; // each ref's first shape, then the end
     for (const auto& [level, byKey] : m_levels) {
         PackedLevel& packed = m_packed.emplace_back();
         packed.level = level;
         cells.clear();
-        shapesOf.clear();
         size_t count = 0;
+        size_t unitCount = 0;
         for (const auto& [key, slots] : byKey) {
             auto ix = static_cast<Adesk::Int32>(key >> 32);
             auto iy = static_cast<Adesk::Int32>(key & 0xffffffffu);
             cells.emplace_back(rowKey(ix, iy), &slots);
             count += slots.size();
+            for (const Slot& slot : slots) {
+                unitCount += kHeadUnits;
+                for (const GiPrimitive& p : slot.entry->primitives) {
+                    unitCount += 1 + (isPlainPath(p) ? p.points.size() : 0);
+                }
+            }
             if (cells.size() == 1) {
                 packed.minX = packed.maxX = ix;
                 packed.minY = packed.maxY = iy;
@@ -511,8 +675,14 @@ void SpatialIndex::pack() {
         }
         std::sort(cells.begin(), cells.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        packed.boxes.reserve(count);
-        packed.refs.reserve(count);
+        constexpr size_t kMostPlaces = 0xffffffffu; // places in boxes and units have 32 bits
+        if (count + 1 >= kMostPlaces || unitCount >= kMostPlaces) {
+            m_packed.clear(); // queries keep to the cells
+            m_queriesSinceChange = 0;
+            return;
+        }
+        packed.boxes.reserve(count + 1);
+        packed.units.reserve(unitCount);
         // A table over the rectangle of cells while it is not much larger than the entries.
         constexpr double kCellsPerEntry = 4.0;
         constexpr double kFewCells = 4096.0;
@@ -541,19 +711,21 @@ void SpatialIndex::pack() {
                 packed.first.push_back(at);
             }
             for (const Slot& slot : *slots) {
-                packed.boxes.push_back({slot.box, static_cast<Adesk::UInt32>(packed.shapes.size()),
-                                        static_cast<Adesk::UInt32>(packed.points.size())});
-                packed.refs.push_back(Ref::of(*slot.entry));
-                shapesOf.push_back(packed.shapes.size());
-                for (const GiPrimitive& p : slot.entry->primitives) {
-                    if (isPlainPath(p)) {
-                        packed.shapes.push_back(
-                            {nullptr, nullptr, packed.points.size(), p.points.size()});
-                        packed.points.insert(packed.points.end(), p.points.begin(), p.points.end());
-                    } else {
-                        packed.shapes.push_back({&p, nullptr, 0, 0});
-                    }
-                }
+                const Entry& entry = *slot.entry;
+                packed.boxes.push_back(PackedLevel::boxOf(slot.box, packed.units.size()));
+                PackedUnit unit;
+                unit.point = {slot.box.x0, slot.box.y0};
+                packed.units.push_back(unit);
+                unit.point = {slot.box.x1, slot.box.y1};
+                packed.units.push_back(unit);
+                unit.who = {&entry, entry.id};
+                packed.units.push_back(unit);
+                unit.what = {entry.layerId, entry.order};
+                packed.units.push_back(unit);
+                size_t how = packed.units.size();
+                packed.units.push_back(unit);
+                Adesk::UInt64 shapeCount = appendShapes(entry, packed.units);
+                packed.units[how].how = {shapeCount, entry.visible ? 1u : 0u};
             }
         }
         auto end = static_cast<Adesk::UInt32>(packed.boxes.size());
@@ -564,25 +736,7 @@ void SpatialIndex::pack() {
         } else {
             packed.first.push_back(end);
         }
-        // After the last box, one that finds nothing, where the last box's shapes and
-        // vertices end.
-        packed.boxes.push_back({{1.0, 1.0, -1.0, -1.0},
-                                static_cast<Adesk::UInt32>(packed.shapes.size()),
-                                static_cast<Adesk::UInt32>(packed.points.size())});
-        shapesOf.push_back(packed.shapes.size());
-        for (size_t i = 0; i < packed.refs.size(); ++i) {
-            packed.refs[i].shapes = packed.shapes.data() + shapesOf[i];
-            packed.refs[i].shapeCount = static_cast<Adesk::UInt32>(shapesOf[i + 1] - shapesOf[i]);
-        }
-        for (Shape& shape : packed.shapes) {
-            shape.points = packed.points.data() + shape.first;
-        }
-        constexpr size_t kMostPlaces = 0xffffffffu; // the places the boxes keep have 32 bits
-        if (packed.shapes.size() >= kMostPlaces || packed.points.size() >= kMostPlaces) {
-            m_packed.clear(); // queries keep to the cells
-            m_queriesSinceChange = 0;
-            return;
-        }
+        packed.boxes.push_back(PackedLevel::boxOf({1.0, 1.0, -1.0, -1.0}, packed.units.size()));
     }
     m_packedCurrent = true;
     m_queriesSinceChange = 0;
@@ -597,41 +751,107 @@ void visitOverlapping(const std::vector<Slot>& slots, const Rect& r, Visit& visi
     }
 }
 
-// Asks for the first lines of memory of a run.
-template <class T> void prefetch(const T* begin, const T* end) {
-    constexpr size_t kLine = 64;
-    constexpr size_t kMostLines = 8;
-    const char* at = reinterpret_cast<const char*>(begin);
-    const char* stop = std::min(reinterpret_cast<const char*>(end), at + kLine * kMostLines);
-    for (; at < stop; at += kLine) {
-        __builtin_prefetch(at);
+// Reads a word of each line of memory of a run (of its first few lines), and answers their
+// sum so that the reads are made. Reads that do not wait on each other are served together:
+// a query reads what it will need this way, all of it at once, rather than as it goes (or by
+// asking for it ahead, which the reads that follow overtake), so that in a large drawing it
+// waits for memory a few times rather than once for each row and each entity.
+template <class T> Adesk::UInt64 readLines(const T* first, const T* last) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::uintptr_t kMostLines = 8;
+    static_assert(sizeof(T) >= sizeof(Adesk::UInt64));
+    auto begin = reinterpret_cast<std::uintptr_t>(first);
+    auto end = std::min(reinterpret_cast<std::uintptr_t>(last),
+                        (begin & ~(kLine - 1)) + kLine * kMostLines);
+    Adesk::UInt64 sum = 0;
+    for (std::uintptr_t line = begin & ~(kLine - 1); line < end; line += kLine) {
+        Adesk::UInt64 word;
+        std::memcpy(&word, first + (std::max(line, begin) - begin) / sizeof(T), sizeof word);
+        sum += word;
     }
+    return sum;
 }
 
-template <class Visit>
-void visitOverlapping(const PackedLevel& packed, size_t begin, size_t end, const Rect& r,
-                      Visit& visit) {
-    // The boxes found first, fetching what the visit reads of each, then the visits: in a
-    // large drawing their reads from memory overlap rather than follow one another.
-    constexpr size_t kBatch = 32;
-    size_t found[kBatch];
-    for (size_t i = begin; i < end;) {
-        size_t count = 0;
-        for (; i < end && count < kBatch; ++i) {
-            const PackedLevel::PackedBox& at = packed.boxes[i];
-            if (at.box.overlaps(r)) {
-                const PackedLevel::PackedBox& next = packed.boxes[i + 1];
-                __builtin_prefetch(&packed.refs[i]);
-                prefetch(packed.shapes.data() + at.shape, packed.shapes.data() + next.shape);
-                prefetch(packed.points.data() + at.point, packed.points.data() + next.point);
-                found[count++] = i;
+// A query of the packed index in passes, so that in a large drawing its reads from memory
+// overlap rather than follow one another: the runs of boxes of every row of cells it looks at
+// are gathered and read, then their boxes tested, then the units of those it found read,
+// then those visited.
+class PackedQuery {
+public:
+    explicit PackedQuery(const Rect& r) : m_rect(r) {}
+
+    template <class Visit>
+    void addRun(const PackedLevel& packed, size_t begin, size_t end, Visit& visit) {
+        if (begin >= end) {
+            return;
+        }
+        if (m_runCount == kRuns) {
+            scan(visit);
+        }
+        m_runs[m_runCount++] = {&packed, begin, end};
+    }
+
+    template <class Visit> void scan(Visit& visit) {
+        Adesk::UInt64 sum = 0;
+        for (size_t k = 0; k < m_runCount; ++k) {
+            const PackedLevel::PackedBox* boxes = m_runs[k].level->boxes.data();
+            sum += readLines(boxes + m_runs[k].begin, boxes + m_runs[k].end);
+        }
+        asm volatile("" : : "r"(sum));
+        for (size_t k = 0; k < m_runCount; ++k) {
+            const Run& run = m_runs[k];
+            const PackedLevel::PackedBox* boxes = run.level->boxes.data();
+            for (size_t i = run.begin; i < run.end; ++i) {
+                if (boxes[i].overlaps(m_rect)) {
+                    if (m_foundCount == kFound) {
+                        visitFound(visit);
+                    }
+                    // An entity the box shows inside the window is taken on its head.
+                    const PackedUnit* units = run.level->units.data();
+                    m_found[m_foundCount++] = {units + boxes[i].unit,
+                                               boxes[i].inside(m_rect)
+                                                   ? units + boxes[i].unit + kHeadUnits
+                                                   : units + boxes[i + 1].unit};
+                }
             }
         }
-        for (size_t k = 0; k < count; ++k) {
-            visit(packed.boxes[found[k]].box, packed.refs[found[k]]);
-        }
+        m_runCount = 0;
+        visitFound(visit);
     }
-}
+
+private:
+    template <class Visit> void visitFound(Visit& visit) {
+        Adesk::UInt64 sum = 0;
+        for (size_t k = 0; k < m_foundCount; ++k) {
+            sum += readLines(m_found[k].head, m_found[k].end);
+        }
+        asm volatile("" : : "r"(sum));
+        for (size_t k = 0; k < m_foundCount; ++k) {
+            const PackedUnit* head = m_found[k].head;
+            Box box{head[0].point.x, head[0].point.y, head[1].point.x, head[1].point.y};
+            if (box.overlaps(m_rect)) {
+                visit(box, Ref::of(head));
+            }
+        }
+        m_foundCount = 0;
+    }
+
+    struct Run {
+        const PackedLevel* level;
+        size_t begin, end;
+    };
+    static constexpr size_t kRuns = 32;
+    static constexpr size_t kFound = 64;
+    Rect m_rect;
+    Run m_runs[kRuns];
+    size_t m_runCount = 0;
+    struct Found {
+        const PackedUnit* head;
+        const PackedUnit* end; // of what the visit may read
+    };
+    Found m_found[kFound];
+    size_t m_foundCount = 0;
+};
 
 // The cells of a level a query looks at: those its rectangle touches, widened by one cell
 // below and to the left, as entities sit in the cell of their lower corner.
@@ -684,6 +904,7 @@ template <class Visit> void SpatialIndex::queryCells(const Rect& r, Visit& visit
 }
 
 template <class Visit> void SpatialIndex::queryPacked(const Rect& r, Visit& visit) const {
+    PackedQuery query(r);
     for (const PackedLevel& packed : m_packed) {
         CellRange range(r, packed.level);
         if (packed.dense) {
@@ -702,13 +923,13 @@ template <class Visit> void SpatialIndex::queryPacked(const Rect& r, Visit& visi
             for (auto iy = static_cast<Adesk::Int64>(y0); iy <= static_cast<Adesk::Int64>(y1);
                  ++iy) {
                 Adesk::Int64 row = (iy - packed.minY) * width;
-                visitOverlapping(packed, packed.first[static_cast<size_t>(row + from)],
-                                 packed.first[static_cast<size_t>(row + to)], r, visit);
+                query.addRun(packed, packed.first[static_cast<size_t>(row + from)],
+                             packed.first[static_cast<size_t>(row + to)], visit);
             }
             continue;
         }
         if (range.span() > static_cast<double>(packed.keys.size()) || range.beyondCellNumbers()) {
-            visitOverlapping(packed, 0, packed.refs.size(), r, visit);
+            query.addRun(packed, 0, packed.size(), visit);
             continue;
         }
         auto ix0 = static_cast<Adesk::Int64>(std::max(range.fx0, static_cast<double>(packed.minX)));
@@ -718,11 +939,11 @@ template <class Visit> void SpatialIndex::queryPacked(const Rect& r, Visit& visi
         for (Adesk::Int64 iy = iy0; ix0 <= ix1 && iy <= iy1; ++iy) {
             auto begin = std::lower_bound(packed.keys.begin(), packed.keys.end(), rowKey(ix0, iy));
             auto end = std::upper_bound(begin, packed.keys.end(), rowKey(ix1, iy));
-            visitOverlapping(packed, packed.first[static_cast<size_t>(begin - packed.keys.begin())],
-                             packed.first[static_cast<size_t>(end - packed.keys.begin())], r,
-                             visit);
+            query.addRun(packed, packed.first[static_cast<size_t>(begin - packed.keys.begin())],
+                         packed.first[static_cast<size_t>(end - packed.keys.begin())], visit);
         }
     }
+    query.scan(visit);
 }
 
 // Invisible entities and those on layers off or frozen are not there for the eye or a pick.
@@ -1144,13 +1365,25 @@ std::vector<AcDbObjectId> select(AcDbDatabase* db, Mode mode, const AcGePoint3d&
         return {};
     }
     Rect r = Rect::of(corner1, corner2);
+    constexpr size_t kFewFound = 32;
     std::vector<std::pair<Adesk::UInt64, AcDbObjectId>> found;
+    found.reserve(kFewFound);
+    // Entities found together are mostly on the same layer: its state is read once for them.
+    AcDbObjectId lastLayer;
+    bool lastLayerShown = false;
     indexOf(db).query(r, [&](const Box& box, const Ref& ref) {
         bool hit = box.within(r);
         if (!hit && mode == Mode::kCrossing) {
             hit = crosses(ref, r);
         }
-        if (hit && isShown(ref)) {
+        if (!hit || !ref.visible) {
+            return;
+        }
+        if (lastLayer.isNull() || ref.layerId != lastLayer) {
+            lastLayer = ref.layerId;
+            lastLayerShown = isShown(true, ref.layerId);
+        }
+        if (lastLayerShown) {
             found.emplace_back(ref.order, ref.id);
         }
     });

@@ -195,6 +195,12 @@ TEST_F(Selection, CrossingAndWindowAgreeWithBruteForceOverRandomDrawings) {
     }
 }
 
+// A drawing large enough that its index no longer sits in the ordinary heap.
+TEST_F(Selection, AgreesWithBruteForceOnALargeDrawing) {
+    fill(12000, 23);
+    compareRandomWindows(24, 12);
+}
+
 TEST_F(Selection, FollowsEntitiesThatMovedOrWereErased) {
     fill(300, 9);
     compareRandomWindows(5, 10); // builds the index
@@ -286,6 +292,75 @@ TEST_F(Selection, FollowsUndoAndADrawingReadIntoTheDatabase) {
     std::filesystem::remove(path);
 }
 
+// An entity drawing several paths: some repeat the one before, some start where it ends.
+class Chain : public AcDbEntity {
+public:
+    TESTENTS_CLASS(Chain, L"TESTCHAIN")
+    std::vector<std::vector<AcGePoint3d>> paths;
+
+    bool worldDraw(AcGiWorldDraw* mode) override {
+        for (const auto& path : paths) {
+            mode->geometry().polyline(static_cast<Adesk::UInt32>(path.size()), path.data());
+        }
+        return true;
+    }
+};
+
+// A window crossing one path of an entity drawing repeated and joined paths finds it, and one
+// over the gap between paths that do not join does not.
+TEST_F(Selection, CrossesEachPathOfAnEntityAndNoGapBetweenThem) {
+    Chain::desc();
+    acrxBuildClassHierarchy();
+    auto* chain = new Chain;
+    chain->paths = {{{0, 0, 0}, {10, 0, 0}},    {{0, 0, 0}, {10, 0, 0}},
+                    {{10, 0, 0}, {10, 10, 0}},  {{20, 20, 0}, {30, 20, 0}},
+                    {{30, 20, 0}, {30, 30, 0}}, {{30, 30, 0}, {40, 40, 0}, {50, 30, 0}}};
+    AcDbObjectId id = testents::append(&db, chain);
+    struct Case {
+        Box window;
+        bool found;
+    } cases[] = {
+        {{4, -1, 6, 1}, true},     // the first path, drawn twice
+        {{9, 4, 11, 6}, true},     // the path continuing it
+        {{14, 14, 16, 16}, false}, // between the end of that and the next path's start
+        {{4, 4, 6, 6}, false},     // in the corner the first two make
+        {{24, 19, 26, 21}, true},  {{29, 24, 31, 26}, true},
+        {{44, 34, 46, 36}, true},  {{39, 31, 41, 33}, false}, // under the last path's apex
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.x0 << "," << c.window.y0);
+        EXPECT_EQ(select(L"C", c.window),
+                  c.found ? std::vector<AcDbObjectId>{id} : std::vector<AcDbObjectId>{});
+    }
+}
+
+// Windows whose edges are exactly on the ends of a segment far from the origin, where the
+// coordinates have more digits than single precision keeps.
+TEST_F(Selection, WindowsOnTheEndsOfASegmentFarOut) {
+    AcGePoint3d a(1000000.1, 2000000.3, 0), b(1000000.7, 2000000.9, 0);
+    AcDbObjectId id = testents::append(&db, new Segment(a, b));
+    auto after = [](double v) { return std::nextafter(v, 1e300); };
+    auto before = [](double v) { return std::nextafter(v, -1e300); };
+    struct Case {
+        const wchar_t* mode;
+        Box window;
+        bool found;
+    } cases[] = {
+        {L"W", {a.x, a.y, b.x, b.y}, true},
+        {L"W", {a.x, a.y, before(b.x), b.y}, false},
+        {L"W", {after(a.x), a.y, b.x, b.y}, false},
+        {L"C", {b.x, b.y, b.x + 1, b.y + 1}, true},
+        {L"C", {after(b.x), b.y, b.x + 1, b.y + 1}, false},
+        {L"C", {a.x - 1, a.y - 1, a.x, a.y}, true},
+        {L"C", {a.x - 1, a.y - 1, a.x, before(a.y)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<char>(c.mode[0]) << " " << &c - cases);
+        EXPECT_EQ(select(c.mode, c.window),
+                  c.found ? std::vector<AcDbObjectId>{id} : std::vector<AcDbObjectId>{});
+    }
+}
+
 TEST_F(Selection, AllLastPreviousAndPick) {
     fill(30, 3);
     ads_name set;
@@ -327,6 +402,14 @@ TEST_F(Selection, HiddenLayersAndInvisibleEntitiesAreNotSelectedByGeometry) {
     ads_name set;
     ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, set), RTNORM);
     EXPECT_EQ(idsOf(set), (std::vector<AcDbObjectId>{onDuct, invisible}));
+
+    // Shown entities among hidden ones, on layers in turn.
+    AcDbObjectId onZero = testents::append(&db, new Segment({0, 0.5, 0}, {10, 0.5, 0}));
+    testents::append(&db, new Segment({0, 0.6, 0}, {10, 0.6, 0}), L"DUCT");
+    AcDbObjectId onRoom = testents::append(&db, new Segment({0, 0.7, 0}, {10, 0.7, 0}), L"ROOM");
+    AcDbObjectId againOnZero = testents::append(&db, new Segment({0, 0.8, 0}, {10, 0.8, 0}));
+    EXPECT_EQ(select(L"C", {-1, -1, 11, 2}),
+              (std::vector<AcDbObjectId>{onZero, onRoom, againOnZero}));
 }
 
 // Filters: a table of filter lists and the brute-force predicate each must match.
