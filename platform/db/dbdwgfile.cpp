@@ -607,7 +607,7 @@ Acad::ErrorStatus readHeader(NativeReader& r, DbHeader& h) {
 
 // --- writing --------------------------------------------------------------------------------
 
-void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
+bool dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out, DbFileWriter& file) {
     out.truncate(0);
     out.append(kNativeDrawingMagic, kMagicSize);
     out.put<Adesk::UInt32>(kNativeDrawingFormat);
@@ -655,9 +655,8 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
         objects.push_back(object);
         classIndex.push_back(number);
     }
-    // About what a record of an entity takes, so the text grows rarely.
-    constexpr size_t kTypicalRecord = 256;
-    out.reserve(out.size() + objects.size() * kTypicalRecord);
+    // A piece and the record that ends it, so the buffer seldom grows.
+    out.reserve(kDbFilePiece + (kDbFilePiece >> 4));
 
     size_t classBlock = beginBlock(out);
     NativeWriter classWriter(out, db);
@@ -692,8 +691,12 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
             object->dwgOut(&writer);
         }
         endBlock(out, record);
+        if (out.size() >= kDbFilePiece && !file.send(out)) {
+            return false;
+        }
     }
     out.append(kEndMagic, kMagicSize);
+    return true;
 }
 
 // --- reading --------------------------------------------------------------------------------
