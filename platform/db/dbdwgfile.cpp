@@ -948,6 +948,12 @@ Acad::ErrorStatus NativeFileReader::read() {
     }
     HandleLookup lookup(m_db);
     NativeReader reader(nullptr, nullptr, m_db, &lookup);
+    // Each object is closed as soon as it is read, while it is at hand.
+    auto closeRead = [](AcDbObjectId id) {
+        AcDbObject* object = id.stub()->object;
+        object->close();
+        DbInternals::markRead(object);
+    };
     for (Record& r : records) {
         AcDbObject* object = r.id.stub()->object;
         DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
@@ -957,11 +963,13 @@ Acad::ErrorStatus NativeFileReader::read() {
             if (auto* entity = AcDbProxyEntity::cast(object)) {
                 entity->AcDbEntity::dwgInFields(&reader);
             }
+            closeRead(r.id);
             continue;
         }
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
             DbInternals::replaceObject(r.id, newProxy(r));
+            closeRead(r.id);
             continue;
         }
         if (es == Acad::eOk) {
@@ -970,6 +978,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         if (es != Acad::eOk || !reader.atEnd()) {
             return recordFailure(r, static_cast<size_t>(&r - records.data()), reader, es);
         }
+        closeRead(r.id);
     }
 
     NativeReader headerReader(headerBegin, headerEnd, m_db, &lookup);
@@ -986,11 +995,6 @@ Acad::ErrorStatus NativeFileReader::read() {
                        L"the header names no block table, model space or layer table");
     }
     DbInternals::setHeader(m_db, header);
-    for (const Record& r : records) {
-        AcDbObject* object = r.id.stub()->object;
-        object->close();
-        DbInternals::markRead(object);
-    }
     dbFileSuccess();
     return Acad::eOk;
 }

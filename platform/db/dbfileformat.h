@@ -6,11 +6,14 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // CRC-32C (the Castagnoli polynomial), the checksum of every block of the native file.
 Adesk::UInt32 dbCrc32(const char* data, size_t size);
@@ -106,9 +109,8 @@ private:
 Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_view bytes);
 
 // A file being saved in pieces: the bytes go to a new file beside path, written out by a
-// thread of its own while the caller makes the next piece (and the disk is set to work on
-// each piece at once, so the flush at the end has little left to wait for); commit flushes
-// the new file to the disk and renames it over path. A new file that is not committed, or
+// thread of its own while the caller makes the next pieces (and the disk is set to work on
+// each piece at once); commit flushes the new file to the disk and renames it over path. A new file that is not committed, or
 // whose writing failed, is removed, and path is left as it was.
 class DbFileWriter {
 public:
@@ -143,9 +145,9 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    DbByteBuffer m_pending; // handed over, being written
-    bool m_hasPending = false;
-    bool m_stop = false;
+    std::deque<std::unique_ptr<DbByteBuffer>> m_queue; // handed over, to be written in turn
+    std::vector<std::unique_ptr<DbByteBuffer>> m_spare; // written, to be filled again
+    bool m_stop = false; // once the queue is written
     int m_error = 0; // of the first failed write
 };
 

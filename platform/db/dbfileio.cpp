@@ -284,6 +284,13 @@ Acad::ErrorStatus DbFileBytes::read(const std::wstring& path) {
 DbFileWriter::DbFileWriter(const std::wstring& path) : m_path(path) {}
 
 DbFileWriter::~DbFileWriter() {
+    if (m_thread.joinable()) {
+        // Given up (the caller failed before its commit): the pieces left need no writing.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error == 0) {
+            m_error = ECANCELED;
+        }
+    }
     stopThread();
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -324,15 +331,21 @@ bool DbFileWriter::send(DbByteBuffer& bytes) {
         m_thread = std::thread([this] { writeLoop(); });
     }
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_hasPending; });
     if (m_error != 0) {
         bytes.truncate(0);
         return false;
     }
-    // The buffer written last comes back to be filled again.
-    m_pending.swap(bytes);
+    // The piece is queued as it is; the caller goes on in a buffer that was written already.
+    std::unique_ptr<DbByteBuffer> piece;
+    if (m_spare.empty()) {
+        piece = std::make_unique<DbByteBuffer>();
+    } else {
+        piece = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    piece->swap(bytes);
     bytes.truncate(0);
-    m_hasPending = true;
+    m_queue.push_back(std::move(piece));
     lock.unlock();
     m_changed.notify_all();
     return true;
@@ -341,25 +354,27 @@ bool DbFileWriter::send(DbByteBuffer& bytes) {
 void DbFileWriter::writeLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_hasPending || m_stop; });
-        if (!m_hasPending) {
+        m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+        if (m_queue.empty()) {
             return;
         }
-        std::string_view bytes = m_pending.view();
+        std::unique_ptr<DbByteBuffer> piece = std::move(m_queue.front());
+        m_queue.pop_front();
+        bool failed = m_error != 0;
         lock.unlock();
         unsigned long long at = m_written;
-        int error = writeOut(bytes);
-        if (error == 0) {
-            // The disk starts on it now rather than at the flush.
-            ::sync_file_range(m_fd, static_cast<off_t>(at), static_cast<off_t>(bytes.size()),
+        int error = failed ? 0 : writeOut(piece->view());
+        if (!failed && error == 0) {
+            // The disk starts on the piece now rather than at the flush.
+            ::sync_file_range(m_fd, static_cast<off_t>(at), static_cast<off_t>(piece->size()),
                               SYNC_FILE_RANGE_WRITE);
         }
         lock.lock();
         if (error != 0 && m_error == 0) {
             m_error = error;
         }
-        m_pending.truncate(0);
-        m_hasPending = false;
+        piece->truncate(0);
+        m_spare.push_back(std::move(piece));
         m_changed.notify_all();
     }
 }
@@ -394,8 +409,7 @@ void DbFileWriter::stopThread() {
         return;
     }
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_hasPending; });
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     m_changed.notify_all();
@@ -483,6 +497,7 @@ void DbInternals::replaceObject(AcDbObjectId id, AcDbObject* replacement) {
     replacement->m_defaultsDatabase = stub->database;
     old->m_stub = nullptr;
     stub->object = replacement;
+    stub->erased = replacement->isErased();
     delete old;
 }
 
