@@ -66,6 +66,16 @@ private:
     size_t m_capacity = 0;
 };
 
+// Asks for an object's first bytes some turns ahead of its filing: the objects of a large
+// drawing are long out of the processor's cache by the time a file is written or read.
+constexpr size_t kDbPrefetchAhead = 4;
+inline void dbPrefetch(const void* object, int lines) {
+    const char* at = static_cast<const char*>(object);
+    for (int line = 0; line < lines; ++line) {
+        __builtin_prefetch(at + 64 * line);
+    }
+}
+
 std::string dbToUtf8(std::wstring_view text);
 void dbAppendUtf8(std::string& out, std::wstring_view text);
 // The most bytes dbEncodeUtf8 writes for the text.
