@@ -898,6 +898,8 @@ Acad::ErrorStatus NativeFileReader::read() {
     // Every record's frame first, so a damaged file is refused before anything is built.
     std::vector<Record> records;
     records.reserve(count);
+    // A file lists its records in handle order, so usually there is nothing to sort.
+    bool inOrder = true;
     for (Adesk::UInt64 i = 0; i < count; ++i) {
         size_t offset = m_at;
         const char* begin = nullptr;
@@ -918,6 +920,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         if (r.handle().isNull()) {
             return damaged(offset, what() + L" has no handle");
         }
+        inOrder = inOrder && (records.empty() || records.back().handle() < r.handle());
         records.push_back(r);
     }
     if (m_bytes.size() - m_at != kMagicSize ||
@@ -932,12 +935,7 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& c : m_classes) {
         classes.push_back(acrxClassNamed(c.name.c_str()));
     }
-    // A file lists its records in handle order, so usually there is nothing to sort.
     std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record; empty when in order
-    bool inOrder = true;
-    for (size_t i = 1; i < records.size() && inOrder; ++i) {
-        inOrder = records[i - 1].handle() < records[i].handle();
-    }
     if (!inOrder) {
         order.reserve(records.size());
         for (size_t i = 0; i < records.size(); ++i) {
@@ -955,6 +953,9 @@ Acad::ErrorStatus NativeFileReader::read() {
     // In handle order, so each entry goes in at the end of the database's index.
     DbInternals::reserveObjects(m_db, records.size());
     for (size_t k = 0; k < records.size(); ++k) {
+        if (inOrder && k + 2 * kDbPrefetchAhead < records.size()) {
+            dbPrefetch(records[k + 2 * kDbPrefetchAhead].items - kRecordPrefix, 1);
+        }
         Record& r = records[inOrder ? k : order[k].second];
         AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex()]);
         if (object == nullptr) {
