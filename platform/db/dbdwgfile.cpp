@@ -16,8 +16,8 @@ namespace {
 
 using Tag = MemoryDwgFiler::ItemType;
 constexpr size_t kMagicSize = 8;
-constexpr char kEndMagic[] = "QVDEND\n"; // 8 bytes with its terminating zero
-constexpr size_t kFrameSize = 8;         // length and CRC-32C before each block's contents
+constexpr char kEndMagic[] = "QVDEND\n";    // 8 bytes with its terminating zero
+constexpr size_t kFrameSize = 8;            // length and CRC-32C before each block's contents
 constexpr size_t kRecordPrefix = 4 + 8 + 8; // a record's class index, handle and owner handle
 // A foreign DWG file begins with its version text "AC10..".
 constexpr char kForeignDwgPrefix[] = "AC10";

@@ -120,8 +120,9 @@ Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_vi
 
 // A file being saved in pieces: the bytes go to a new file beside path, written out by a
 // thread of its own while the caller makes the next pieces (and the disk is set to work on
-// each piece at once); commit flushes the new file to the disk and renames it over path. A new file that is not committed, or
-// whose writing failed, is removed, and path is left as it was.
+// each piece at once); commit flushes the new file to the disk and renames it over path. A
+// new file that is not committed, or whose writing failed, is removed, and path is left as
+// it was. Where no thread can be started, each piece is written as it is sent.
 class DbFileWriter {
 public:
     explicit DbFileWriter(const std::wstring& path);
@@ -151,14 +152,15 @@ private:
     long long m_faultAfter = -1; // the fault seam as it was at open
     unsigned long long m_written = 0;
     bool m_committed = false;
+    bool m_inline = false; // the pieces are written by the caller's thread
 
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::unique_ptr<DbByteBuffer>> m_queue; // handed over, to be written in turn
+    std::deque<std::unique_ptr<DbByteBuffer>> m_queue;  // handed over, to be written in turn
     std::vector<std::unique_ptr<DbByteBuffer>> m_spare; // written, to be filled again
-    bool m_stop = false; // once the queue is written
-    int m_error = 0; // of the first failed write
+    bool m_stop = false;                                // once the queue is written
+    int m_error = 0;                                    // of the first failed write
 };
 
 // The formats. The readers fill an empty database (no default drawing) and answer a failure

@@ -16,6 +16,7 @@
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -327,8 +328,19 @@ bool DbFileWriter::send(DbByteBuffer& bytes) {
     if (m_fd < 0) {
         return false;
     }
-    if (!m_thread.joinable()) {
-        m_thread = std::thread([this] { writeLoop(); });
+    if (!m_thread.joinable() && !m_inline) {
+        try {
+            m_thread = std::thread([this] { writeLoop(); });
+        } catch (const std::system_error&) {
+            m_inline = true;
+        }
+    }
+    if (m_inline) {
+        if (m_error == 0) {
+            m_error = writeOut(bytes.view());
+        }
+        bytes.truncate(0);
+        return m_error == 0;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_error != 0) {
@@ -383,10 +395,10 @@ int DbFileWriter::writeOut(std::string_view bytes) {
     size_t limit = bytes.size();
     bool faulted = false;
     if (m_faultAfter >= 0 && m_written + limit > static_cast<unsigned long long>(m_faultAfter)) {
-        limit = m_written >= static_cast<unsigned long long>(m_faultAfter)
-                    ? 0
-                    : static_cast<size_t>(static_cast<unsigned long long>(m_faultAfter) -
-                                          m_written);
+        limit =
+            m_written >= static_cast<unsigned long long>(m_faultAfter)
+                ? 0
+                : static_cast<size_t>(static_cast<unsigned long long>(m_faultAfter) - m_written);
         faulted = true;
     }
     size_t done = 0;

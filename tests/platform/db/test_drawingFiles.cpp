@@ -387,9 +387,9 @@ TEST(NativeDrawingFile, ALargeDrawingIsSavedInPiecesAndAFailureInAnyOfThemChange
     std::filesystem::remove(again);
 
     appendTo(db.modelSpaceId(), newPipe(db, L"0", 3.0, L"added"));
-    for (long long failAfter : {static_cast<long long>(kDbFilePiece) + 7,
-                                static_cast<long long>(5 * kDbFilePiece / 2),
-                                static_cast<long long>(before.size()) - 1}) {
+    for (long long failAfter :
+         {static_cast<long long>(kDbFilePiece) + 7, static_cast<long long>(5 * kDbFilePiece / 2),
+          static_cast<long long>(before.size()) - 1}) {
         acdbSetDrawingWriteFault(failAfter);
         EXPECT_EQ(db.save(), Acad::eFileAccessErr) << failAfter;
         acdbSetDrawingWriteFault(-1);
