@@ -16,8 +16,9 @@ namespace {
 
 using Tag = MemoryDwgFiler::ItemType;
 constexpr size_t kMagicSize = 8;
-constexpr char kEndMagic[] = "QVDEND\n"; // 8 bytes with its terminating zero
-constexpr size_t kFrameSize = 8;         // length and CRC-32C before each block's contents
+constexpr char kEndMagic[] = "QVDEND\n";    // 8 bytes with its terminating zero
+constexpr size_t kFrameSize = 8;            // length and CRC-32C before each block's contents
+constexpr size_t kRecordPrefix = 4 + 8 + 8; // a record's class index, handle and owner handle
 // A foreign DWG file begins with its version text "AC10..".
 constexpr char kForeignDwgPrefix[] = "AC10";
 
@@ -607,7 +608,7 @@ Acad::ErrorStatus readHeader(NativeReader& r, DbHeader& h) {
 
 // --- writing --------------------------------------------------------------------------------
 
-void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
+bool dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out, DbFileWriter& file) {
     out.truncate(0);
     out.append(kNativeDrawingMagic, kMagicSize);
     out.put<Adesk::UInt32>(kNativeDrawingFormat);
@@ -626,9 +627,16 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
     std::unordered_map<const AcRxClass*, Adesk::UInt32> classOfDescriptor;
     objects.reserve(DbInternals::stubs(db).size());
     classIndex.reserve(DbInternals::stubs(db).size());
-    for (const auto& [handle, stub] : DbInternals::stubs(db)) {
+    const DbStubTable& stubs = DbInternals::stubs(db);
+    for (auto entry = stubs.begin(); entry != stubs.end(); ++entry) {
+        if (static_cast<size_t>(stubs.end() - entry) > 2 * kDbPrefetchAhead) {
+            if (const AcDbObject* ahead = (entry + 2 * kDbPrefetchAhead)->second->object) {
+                dbPrefetch(ahead, 1);
+            }
+        }
+        const AcDbStub* stub = entry->second;
         const AcDbObject* object = stub->object;
-        if (object == nullptr || object->isErased()) {
+        if (object == nullptr || stub->erased) {
             continue;
         }
         // A proxy's class is the one it stands for, so it is never found by descriptor.
@@ -655,9 +663,8 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
         objects.push_back(object);
         classIndex.push_back(number);
     }
-    // About what a record of an entity takes, so the text grows rarely.
-    constexpr size_t kTypicalRecord = 256;
-    out.reserve(out.size() + objects.size() * kTypicalRecord);
+    // A piece and the record that ends it, so the buffer seldom grows.
+    out.reserve(kDbFilePiece + (kDbFilePiece >> 4));
 
     size_t classBlock = beginBlock(out);
     NativeWriter classWriter(out, db);
@@ -676,6 +683,9 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
     out.put<Adesk::UInt64>(objects.size());
     NativeWriter writer(out, db);
     for (size_t i = 0; i < objects.size(); ++i) {
+        if (i + kDbPrefetchAhead < objects.size()) {
+            dbPrefetch(objects[i + kDbPrefetchAhead], 6);
+        }
         const AcDbObject* object = objects[i];
         size_t record = beginBlock(out);
         out.put<Adesk::UInt32>(classIndex[i]);
@@ -692,8 +702,12 @@ void dbWriteNativeDrawing(const AcDbDatabase* db, DbByteBuffer& out) {
             object->dwgOut(&writer);
         }
         endBlock(out, record);
+        if (out.size() >= kDbFilePiece && !file.send(out)) {
+            return false;
+        }
     }
     out.append(kEndMagic, kMagicSize);
+    return true;
 }
 
 // --- reading --------------------------------------------------------------------------------
@@ -708,16 +722,29 @@ public:
     Acad::ErrorStatus read();
 
 private:
+    // A record where the file holds it, and its object's entry once that is made. Its class,
+    // handle and owner are read from its prefix when they are needed, so the list of a large
+    // file's records stays small.
     struct Record {
-        size_t offset; // of the block in the file
-        const char* items;
-        const char* end;
-        Adesk::UInt32 classIndex;
-        AcDbHandle handle;
-        AcDbHandle owner;
-        AcDbObjectId id;
-        bool proxy = false; // made a proxy because its class is not known here
+        const char* items; // after the prefix
+        AcDbStub* stub;
+        Adesk::UInt32 size; // of the items
+        bool proxy;         // made a proxy because its class is not known here
+
+        const char* end() const { return items + size; }
+        Adesk::UInt32 classIndex() const { return getRaw<Adesk::UInt32>(items - kRecordPrefix); }
+        AcDbHandle handle() const {
+            return AcDbHandle(getRaw<Adesk::UInt64>(items - kRecordPrefix + 4));
+        }
+        AcDbHandle owner() const {
+            return AcDbHandle(getRaw<Adesk::UInt64>(items - kRecordPrefix + 12));
+        }
+        AcDbObjectId id() const { return AcDbObjectId(stub); }
     };
+    // Where the record's block begins in the file.
+    size_t offsetOf(const Record& record) const {
+        return static_cast<size_t>(record.items - kRecordPrefix - kFrameSize - m_bytes.data());
+    }
 
     Acad::ErrorStatus damaged(size_t offset, const std::wstring& what) {
         return dbFileFailure(Acad::eDwgObjectImproperlyRead, m_path + L": damaged at byte " +
@@ -798,25 +825,25 @@ Acad::ErrorStatus NativeFileReader::readClasses(const char* begin, const char* e
 Acad::ErrorStatus NativeFileReader::recordFailure(const Record& record, size_t index,
                                                   const NativeReader& reader,
                                                   Acad::ErrorStatus status) {
-    const ClassEntry& cls = m_classes[record.classIndex];
+    const ClassEntry& cls = m_classes[record.classIndex()];
     std::wstring what = L"record " + std::to_wstring(index + 1) + L" (" + cls.name + L", handle " +
-                        hexHandle(record.handle) + L") ";
+                        hexHandle(record.handle()) + L") ";
     if (status == Acad::eOk) {
-        what += L"has " + std::to_wstring(record.end - record.items - reader.offset()) +
+        what += L"has " + std::to_wstring(record.end() - record.items - reader.offset()) +
                 L" bytes its class did not read";
     } else {
         what += L"cannot be read at item " + std::to_wstring(reader.itemsRead() + 1) + L" (" +
                 acadErrorStatusText(status) + L")";
     }
-    return damaged(record.offset, what);
+    return damaged(offsetOf(record), what);
 }
 
 AcDbObject* NativeFileReader::newProxy(const Record& record) const {
-    const ClassEntry& c = m_classes[record.classIndex];
+    const ClassEntry& c = m_classes[record.classIndex()];
     AcDbProxyRecord proxy{c.name,       c.dxfName,
                           c.appName,    c.proxyFlags,
                           c.dwgVersion, c.maintenanceVersion,
-                          c.entity,     std::string(record.items, record.end)};
+                          c.entity,     std::string(record.items, record.end())};
     if (c.entity) {
         return new AcDbProxyEntity(std::move(proxy));
     }
@@ -862,7 +889,6 @@ Acad::ErrorStatus NativeFileReader::read() {
     }
     auto count = getRaw<Adesk::UInt64>(m_bytes.data() + m_at);
     m_at += sizeof(Adesk::UInt64);
-    constexpr size_t kRecordPrefix = 4 + 8 + 8;
     if (count > (m_bytes.size() - m_at) / (kFrameSize + kRecordPrefix)) {
         return damaged(m_at - sizeof(Adesk::UInt64),
                        L"it claims " + std::to_wstring(count) +
@@ -872,6 +898,8 @@ Acad::ErrorStatus NativeFileReader::read() {
     // Every record's frame first, so a damaged file is refused before anything is built.
     std::vector<Record> records;
     records.reserve(count);
+    // A file lists its records in handle order, so usually there is nothing to sort.
+    bool inOrder = true;
     for (Adesk::UInt64 i = 0; i < count; ++i) {
         size_t offset = m_at;
         const char* begin = nullptr;
@@ -883,21 +911,16 @@ Acad::ErrorStatus NativeFileReader::read() {
         if (static_cast<size_t>(end - begin) < kRecordPrefix) {
             return damaged(offset, what() + L" is too short");
         }
-        Record r{offset,
-                 begin + kRecordPrefix,
-                 end,
-                 getRaw<Adesk::UInt32>(begin),
-                 AcDbHandle(getRaw<Adesk::UInt64>(begin + 4)),
-                 AcDbHandle(getRaw<Adesk::UInt64>(begin + 12)),
-                 {},
-                 false};
-        if (r.classIndex >= m_classes.size()) {
-            return damaged(offset, what() + L" names class " + std::to_wstring(r.classIndex) +
+        Record r{begin + kRecordPrefix, nullptr,
+                 static_cast<Adesk::UInt32>(end - begin - kRecordPrefix), false};
+        if (r.classIndex() >= m_classes.size()) {
+            return damaged(offset, what() + L" names class " + std::to_wstring(r.classIndex()) +
                                        L" of " + std::to_wstring(m_classes.size()));
         }
-        if (r.handle.isNull()) {
+        if (r.handle().isNull()) {
             return damaged(offset, what() + L" has no handle");
         }
+        inOrder = inOrder && (records.empty() || records.back().handle() < r.handle());
         records.push_back(r);
     }
     if (m_bytes.size() - m_at != kMagicSize ||
@@ -912,53 +935,62 @@ Acad::ErrorStatus NativeFileReader::read() {
     for (const auto& c : m_classes) {
         classes.push_back(acrxClassNamed(c.name.c_str()));
     }
-    // A file lists its records in handle order, so usually there is nothing to sort.
     std::vector<std::pair<Adesk::UInt64, size_t>> order; // handle, record; empty when in order
-    bool inOrder = true;
-    for (size_t i = 1; i < records.size() && inOrder; ++i) {
-        inOrder = records[i - 1].handle < records[i].handle;
-    }
     if (!inOrder) {
         order.reserve(records.size());
         for (size_t i = 0; i < records.size(); ++i) {
-            order.emplace_back(records[i].handle.value(), i);
+            order.emplace_back(records[i].handle().value(), i);
         }
         std::sort(order.begin(), order.end());
         for (size_t k = 1; k < order.size(); ++k) {
             if (order[k].first == order[k - 1].first) {
                 const Record& r = records[order[k].second];
-                return damaged(r.offset, L"record " + std::to_wstring(order[k].second + 1) +
-                                             L" repeats handle " + hexHandle(r.handle));
+                return damaged(offsetOf(r), L"record " + std::to_wstring(order[k].second + 1) +
+                                                L" repeats handle " + hexHandle(r.handle()));
             }
         }
     }
     // In handle order, so each entry goes in at the end of the database's index.
     DbInternals::reserveObjects(m_db, records.size());
     for (size_t k = 0; k < records.size(); ++k) {
+        if (inOrder && k + 2 * kDbPrefetchAhead < records.size()) {
+            dbPrefetch(records[k + 2 * kDbPrefetchAhead].items - kRecordPrefix, 1);
+        }
         Record& r = records[inOrder ? k : order[k].second];
-        AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex]);
+        AcDbObject* object = acdbCreateObjectOf(classes[r.classIndex()]);
         if (object == nullptr) {
             object = newProxy(r);
             r.proxy = true;
         }
-        r.id = DbInternals::addWithHandle(m_db, object, r.handle, AcDbObjectId());
+        r.stub = DbInternals::addWithHandle(m_db, object, r.handle(), AcDbObjectId()).stub();
     }
     HandleLookup lookup(m_db);
     NativeReader reader(nullptr, nullptr, m_db, &lookup);
+    // Each object is closed as soon as it is read, while it is at hand.
+    auto closeRead = [](AcDbObjectId id) {
+        AcDbObject* object = id.stub()->object;
+        object->close();
+        DbInternals::markRead(object);
+    };
     for (Record& r : records) {
-        AcDbObject* object = r.id.stub()->object;
-        DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner.value())));
-        reader.restart(r.items, r.end);
+        if (static_cast<size_t>(records.data() + records.size() - &r) > kDbPrefetchAhead) {
+            dbPrefetch((&r + kDbPrefetchAhead)->stub->object, 6);
+        }
+        AcDbObject* object = r.stub->object;
+        DbInternals::setOwner(object, AcDbObjectId(lookup.find(r.owner().value())));
+        reader.restart(r.items, r.end());
         if (r.proxy) {
             // A proxy entity still knows its layer and colour, filed first by its class.
             if (auto* entity = AcDbProxyEntity::cast(object)) {
                 entity->AcDbEntity::dwgInFields(&reader);
             }
+            closeRead(r.id());
             continue;
         }
         es = object->dwgIn(&reader);
         if (es == Acad::eMakeMeProxy) {
-            DbInternals::replaceObject(r.id, newProxy(r));
+            DbInternals::replaceObject(r.id(), newProxy(r));
+            closeRead(r.id());
             continue;
         }
         if (es == Acad::eOk) {
@@ -967,6 +999,7 @@ Acad::ErrorStatus NativeFileReader::read() {
         if (es != Acad::eOk || !reader.atEnd()) {
             return recordFailure(r, static_cast<size_t>(&r - records.data()), reader, es);
         }
+        closeRead(r.id());
     }
 
     NativeReader headerReader(headerBegin, headerEnd, m_db, &lookup);
@@ -983,11 +1016,6 @@ Acad::ErrorStatus NativeFileReader::read() {
                        L"the header names no block table, model space or layer table");
     }
     DbInternals::setHeader(m_db, header);
-    for (const Record& r : records) {
-        AcDbObject* object = r.id.stub()->object;
-        object->close();
-        DbInternals::markRead(object);
-    }
     dbFileSuccess();
     return Acad::eOk;
 }

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -251,19 +253,157 @@ Acad::ErrorStatus dbReadWholeFile(const std::wstring& path, DbByteBuffer& bytes)
     return Acad::eOk;
 }
 
-namespace {
+DbFileBytes::~DbFileBytes() {
+    if (m_mapped != nullptr) {
+        ::munmap(const_cast<char*>(m_mapped), m_mappedSize);
+    }
+}
 
-// Writes everything, honouring the fault seam; answers 0 or the error number.
-int writeAll(int fd, std::string_view bytes) {
+Acad::ErrorStatus DbFileBytes::read(const std::wstring& path) {
+    std::string narrow = dbToUtf8(path);
+    int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        auto size = static_cast<size_t>(info.st_size);
+        // All its pages at once, so reading them takes no fault each.
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            ::close(fd);
+            m_mapped = static_cast<const char*>(mapped);
+            m_mappedSize = size;
+            return Acad::eOk;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    // What cannot be mapped (a folder, an empty or special file) is read the usual way, which
+    // also tells what is wrong with it.
+    return dbReadWholeFile(path, m_buffer);
+}
+
+DbFileWriter::DbFileWriter(const std::wstring& path) : m_path(path) {}
+
+DbFileWriter::~DbFileWriter() {
+    if (m_thread.joinable()) {
+        // Given up (the caller failed before its commit): the pieces left need no writing.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error == 0) {
+            m_error = ECANCELED;
+        }
+    }
+    stopThread();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (!m_temporary.empty() && !m_committed) {
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+Acad::ErrorStatus DbFileWriter::open() {
+    namespace fs = std::filesystem;
+    fs::path target(dbToUtf8(m_path));
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    m_target = target.string();
+    m_folder = folder.string();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    m_fd = ::mkstemp(name.data());
+    if (m_fd < 0) {
+        int error = errno;
+        return dbFileFailure(Acad::eFileAccessErr,
+                             m_path + L": cannot write in its folder (" + errnoText(error) + L")");
+    }
+    m_temporary = name.data();
+    // Keep the old file's permissions; a new file gets the usual ones.
+    struct stat old {};
+    ::fchmod(m_fd, ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    m_faultAfter = writeFault();
+    return Acad::eOk;
+}
+
+bool DbFileWriter::send(DbByteBuffer& bytes) {
+    if (m_fd < 0) {
+        return false;
+    }
+    if (!m_thread.joinable() && !m_inline) {
+        try {
+            m_thread = std::thread([this] { writeLoop(); });
+        } catch (const std::system_error&) {
+            m_inline = true;
+        }
+    }
+    if (m_inline) {
+        if (m_error == 0) {
+            m_error = writeOut(bytes.view());
+        }
+        bytes.truncate(0);
+        return m_error == 0;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_error != 0) {
+        bytes.truncate(0);
+        return false;
+    }
+    // The piece is queued as it is; the caller goes on in a buffer that was written already.
+    std::unique_ptr<DbByteBuffer> piece;
+    if (m_spare.empty()) {
+        piece = std::make_unique<DbByteBuffer>();
+    } else {
+        piece = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    piece->swap(bytes);
+    bytes.truncate(0);
+    m_queue.push_back(std::move(piece));
+    lock.unlock();
+    m_changed.notify_all();
+    return true;
+}
+
+void DbFileWriter::writeLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+        if (m_queue.empty()) {
+            return;
+        }
+        std::unique_ptr<DbByteBuffer> piece = std::move(m_queue.front());
+        m_queue.pop_front();
+        bool failed = m_error != 0;
+        lock.unlock();
+        unsigned long long at = m_written;
+        int error = failed ? 0 : writeOut(piece->view());
+        if (!failed && error == 0) {
+            // The disk starts on the piece now rather than at the flush.
+            ::sync_file_range(m_fd, static_cast<off_t>(at), static_cast<off_t>(piece->size()),
+                              SYNC_FILE_RANGE_WRITE);
+        }
+        lock.lock();
+        if (error != 0 && m_error == 0) {
+            m_error = error;
+        }
+        piece->truncate(0);
+        m_spare.push_back(std::move(piece));
+        m_changed.notify_all();
+    }
+}
+
+int DbFileWriter::writeOut(std::string_view bytes) {
     size_t limit = bytes.size();
     bool faulted = false;
-    if (writeFault() >= 0 && static_cast<unsigned long long>(writeFault()) < limit) {
-        limit = static_cast<size_t>(writeFault());
+    if (m_faultAfter >= 0 && m_written + limit > static_cast<unsigned long long>(m_faultAfter)) {
+        limit =
+            m_written >= static_cast<unsigned long long>(m_faultAfter)
+                ? 0
+                : static_cast<size_t>(static_cast<unsigned long long>(m_faultAfter) - m_written);
         faulted = true;
     }
     size_t done = 0;
     while (done < limit) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, limit - done);
+        ssize_t wrote = ::write(m_fd, bytes.data() + done, limit - done);
         if (wrote < 0) {
             if (errno == EINTR) {
                 continue;
@@ -272,51 +412,75 @@ int writeAll(int fd, std::string_view bytes) {
         }
         done += static_cast<size_t>(wrote);
     }
+    m_written += done;
     return faulted ? ENOSPC : 0;
 }
 
-} // namespace
+void DbFileWriter::stopThread() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
 
-Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_view bytes) {
-    namespace fs = std::filesystem;
-    fs::path target(dbToUtf8(path));
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        int error = errno;
+Acad::ErrorStatus DbFileWriter::failure(int error) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    ::unlink(m_temporary.c_str());
+    return dbFileFailure(Acad::eFileAccessErr, m_path + L": writing it failed (" +
+                                                   errnoText(error) +
+                                                   L"); the file on disk is unchanged");
+}
+
+Acad::ErrorStatus DbFileWriter::commit(std::string_view last) {
+    if (m_fd < 0) {
         return dbFileFailure(Acad::eFileAccessErr,
-                             path + L": cannot write in its folder (" + errnoText(error) + L")");
+                             m_path + L": writing it failed; the file on disk is unchanged");
     }
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat old {};
-    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
+    stopThread();
+    int error = m_error;
+    if (error == 0) {
+        error = writeOut(last);
     }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(name.data(), target.c_str()) != 0) {
+    if (error == 0 && ::fsync(m_fd) != 0) {
         error = errno;
     }
     if (error != 0) {
-        ::unlink(name.data());
-        return dbFileFailure(Acad::eFileAccessErr, path + L": writing it failed (" +
-                                                       errnoText(error) +
-                                                       L"); the file on disk is unchanged");
+        return failure(error);
     }
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        return failure(error);
+    }
+    m_committed = true;
     // The rename itself reaches the disk with the folder.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int dirFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     dbFileSuccess();
     return Acad::eOk;
+}
+
+Acad::ErrorStatus dbWriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+    DbFileWriter file(path);
+    Acad::ErrorStatus es = file.open();
+    return es != Acad::eOk ? es : file.commit(bytes);
 }
 
 // --- the database's side --------------------------------------------------------------------
@@ -345,6 +509,7 @@ void DbInternals::replaceObject(AcDbObjectId id, AcDbObject* replacement) {
     replacement->m_defaultsDatabase = stub->database;
     old->m_stub = nullptr;
     stub->object = replacement;
+    stub->erased = replacement->isErased();
     delete old;
 }
 
@@ -427,8 +592,8 @@ Acad::ErrorStatus readInto(AcDbDatabase* db, const ACHAR* fileName, Reader reade
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
     std::wstring path = fileName;
-    DbByteBuffer bytes;
-    Acad::ErrorStatus es = dbReadWholeFile(path, bytes);
+    DbFileBytes bytes;
+    Acad::ErrorStatus es = bytes.read(path);
     if (es != Acad::eOk) {
         return es;
     }
@@ -461,9 +626,16 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const ACHAR* fileName) {
     if (fileName == nullptr || *fileName == 0) {
         return dbFileFailure(Acad::eInvalidInput, L"no file name given");
     }
+    DbFileWriter file(fileName);
+    Acad::ErrorStatus es = file.open();
+    if (es != Acad::eOk) {
+        return es;
+    }
     DbByteBuffer bytes;
-    dbWriteNativeDrawing(this, bytes);
-    Acad::ErrorStatus es = dbWriteFileAtomically(fileName, bytes.view());
+    if (!dbWriteNativeDrawing(this, bytes, file)) {
+        bytes.truncate(0); // the writing failed: commit tells how
+    }
+    es = file.commit(bytes.view());
     if (es == Acad::eOk) {
         m_fileName = fileName;
     }

@@ -14,6 +14,7 @@ struct AcDbStub {
     AcDbHandle handle;
     AcDbObject* object = nullptr;
     Adesk::Int64 serial = 0; // names the object in entity names
+    bool erased = false;     // as its object is, so an id answers without reaching the object
 };
 
 // A database's entries. They are made in blocks that live as long as the table (an entry is
@@ -112,6 +113,12 @@ struct DbInternals {
     static void clearDatabase(AcDbDatabase* database);
     static void setFileName(AcDbDatabase* database, const std::wstring& fileName);
     static void markRead(AcDbObject* object) { object->m_modified = false; }
+    static void setErased(AcDbObject* object, bool erased) {
+        object->m_erased = erased;
+        if (object->m_stub != nullptr) {
+            object->m_stub->erased = erased;
+        }
+    }
     static void buildDefaultDrawing(AcDbDatabase* database) { database->buildDefaultDrawing(); }
     static DbHeader header(const AcDbDatabase* database);
     static void setHeader(AcDbDatabase* database, const DbHeader& header);

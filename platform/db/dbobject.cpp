@@ -123,7 +123,7 @@ bool AcDbObjectId::isValid() const {
 }
 
 bool AcDbObjectId::isErased() const {
-    return m_stub != nullptr && (m_stub->object == nullptr || m_stub->object->isErased());
+    return m_stub != nullptr && (m_stub->object == nullptr || m_stub->erased);
 }
 
 AcDbHandle AcDbObjectId::handle() const {
@@ -219,6 +219,7 @@ AcDbStub* DbStubTable::add(AcDbDatabase* database, AcDbHandle handle, AcDbObject
     stub->database = database;
     stub->handle = handle;
     stub->object = object;
+    stub->erased = object != nullptr && object->isErased();
     Entry entry{handle.value(), stub};
     if (m_index.empty() || m_index.back().first < entry.first) {
         m_index.push_back(entry);
@@ -404,12 +405,12 @@ Acad::ErrorStatus DbInternals::restore(AcDbObject* object, MemoryDwgFiler* field
     object->m_writer = true;
     Acad::ErrorStatus es = Acad::eOk;
     if (fields == nullptr) {
-        object->m_erased = true;
+        setErased(object, true);
     } else {
         fields->rewind();
         fields->resetFilerStatus();
         es = object->dwgInFields(fields);
-        object->m_erased = wasErased;
+        setErased(object, wasErased);
     }
     object->m_modified = true;
     object->m_writer = false;
@@ -489,7 +490,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
         return Acad::eWasNotErased;
     }
     DbInternals::recordUndo(this);
-    m_erased = erasing;
+    DbInternals::setErased(this, erasing);
     m_modified = true;
     m_changedSinceOpen = true;
     DbInternals::notify(this,

@@ -352,6 +352,61 @@ TEST(NativeDrawingFile, AFailedSaveLeavesTheOldFileWhole) {
               Acad::eFileAccessErr);
 }
 
+// A drawing larger than a few of the pieces a save is written in: its pieces make the same
+// file as one piece would, and a write failing in any of them (or in the last bytes) leaves
+// the old file whole.
+TEST(NativeDrawingFile, ALargeDrawingIsSavedInPiecesAndAFailureInAnyOfThemChangesNothing) {
+    ScratchFolder folder;
+    std::string path = (folder / "large.dwg").string();
+    AcDbDatabase db;
+    buildSample(db);
+    const std::wstring label(200, L'x');
+    std::vector<AcDbObjectId> pipes;
+    while (pipes.size() < 12000) {
+        pipes.push_back(appendTo(db.modelSpaceId(), newPipe(db, L"PIPES", 0.5, label)));
+    }
+    // Erased ones among them are left out, their neighbours kept.
+    for (size_t i : {size_t(1), pipes.size() / 2, pipes.size() - 1}) {
+        AcDbObject* pipe = nullptr;
+        ASSERT_EQ(acdbOpenObject(pipe, pipes[i], AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(pipe->erase(), Acad::eOk);
+        pipe->close();
+    }
+    ASSERT_EQ(db.saveAs(qvWide(path).c_str()), Acad::eOk) << acdbDrawingFileMessage();
+    const std::string before = readBytes(path);
+    ASSERT_GT(before.size(), 3 * kDbFilePiece);
+
+    AcDbDatabase reopened(false);
+    ASSERT_EQ(reopened.readDwgFile(qvWide(path).c_str()), Acad::eOk) << acdbDrawingFileMessage();
+    // The sample's two pipes in model space, and the many less the erased.
+    EXPECT_EQ(pipesOf(reopened.modelSpaceId()).size(), 2 + pipes.size() - 3);
+    EXPECT_EQ(pipesOf(reopened.modelSpaceId()), pipesOf(db.modelSpaceId()));
+    std::string again = (folder / "again.dwg").string();
+    ASSERT_EQ(reopened.saveAs(qvWide(again).c_str()), Acad::eOk) << acdbDrawingFileMessage();
+    EXPECT_EQ(readBytes(again), before);
+    std::filesystem::remove(again);
+
+    appendTo(db.modelSpaceId(), newPipe(db, L"0", 3.0, L"added"));
+    for (long long failAfter :
+         {static_cast<long long>(kDbFilePiece) + 7, static_cast<long long>(5 * kDbFilePiece / 2),
+          static_cast<long long>(before.size()) - 1}) {
+        acdbSetDrawingWriteFault(failAfter);
+        EXPECT_EQ(db.save(), Acad::eFileAccessErr) << failAfter;
+        acdbSetDrawingWriteFault(-1);
+        EXPECT_NE(std::wstring(acdbDrawingFileMessage()).find(L"large.dwg: writing it failed"),
+                  std::wstring::npos);
+        EXPECT_EQ(readBytes(path), before);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+    ASSERT_EQ(db.save(), Acad::eOk) << acdbDrawingFileMessage();
+    EXPECT_GT(readBytes(path).size(), before.size());
+}
+
 TEST(LayerRecords, EntitiesOnALockedLayerCannotBeOpenedForWrite) {
     AcDbDatabase db;
     SampleDrawing sample = buildSample(db);
