@@ -49,6 +49,31 @@ public:
 #endif
     }
 
+    // Freeing a run of blocks at once: each is linked to the next as it is let go, then the
+    // run from first to last, count blocks, goes back in one step.
+    static void link(void* storage, void* next) noexcept {
+        ::new (storage) Block{static_cast<Block*>(next)};
+    }
+    static void releaseLinked(void* first, void* last, std::size_t count) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+        Local& local = t_local;
+        if (local.count + count <= local.room) {
+            static_cast<Block*>(last)->next = local.head;
+            local.head = static_cast<Block*>(first);
+            local.count += count;
+            return;
+        }
+#else
+        (void)last;
+#endif
+        auto* block = static_cast<Block*>(first);
+        for (; count > 0; --count) {
+            Block* next = block->next;
+            release(block);
+            block = next;
+        }
+    }
+
 private:
     struct Block {
         Block* next;

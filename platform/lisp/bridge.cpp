@@ -35,6 +35,76 @@ Value pointList(const ads_real* p, int dims) {
     return list;
 }
 
+// An element that reads as one value by itself, and that value.
+constexpr uint32_t singleBit(int type) {
+    return uint32_t(1) << (type - RTNONE);
+}
+constexpr uint32_t kSingleTypes = singleBit(RTNIL) | singleBit(RTT) | singleBit(RTVOID) |
+                                  singleBit(RTSHORT) | singleBit(RTLONG) | singleBit(RTREAL) |
+                                  singleBit(RTANG) | singleBit(RTORINT) | singleBit(RTSTR) |
+                                  singleBit(RTENAME) | singleBit(RTPICKS) | singleBit(RTPOINT) |
+                                  singleBit(RT3DPOINT);
+static_assert(RTT - RTNONE < 32, "the single result types fit one mask");
+
+inline bool isSingle(const resbuf* rb) {
+    const unsigned offset = unsigned(rb->restype - RTNONE);
+    return offset < 32 && ((kSingleTypes >> offset) & 1) != 0;
+}
+
+[[gnu::always_inline]] inline Value singleValue(const resbuf* rb) {
+    // The numbers first: most elements are.
+    if (rb->restype == RTREAL) {
+        return makeReal(rb->resval.rreal);
+    }
+    if (rb->restype == RTSHORT) {
+        return makeInt(rb->resval.rint);
+    }
+    if (rb->restype == RTLONG) {
+        return makeInt(rb->resval.rlong);
+    }
+    switch (rb->restype) {
+    case RTT:
+        return symT();
+    case RTVOID:
+        return symQuiet();
+    case RTSHORT:
+        return makeInt(rb->resval.rint);
+    case RTLONG:
+        return makeInt(rb->resval.rlong);
+    case RTREAL:
+    case RTANG:
+    case RTORINT:
+        return makeReal(rb->resval.rreal);
+    case RTSTR:
+        return makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
+    case RTENAME:
+        return makeName(Type::Ename, rb->resval.rlname);
+    case RTPICKS:
+        return makeName(Type::Pickset, rb->resval.rlname);
+    case RTPOINT:
+        return pointList(rb->resval.rpoint, 2);
+    case RT3DPOINT:
+        return pointList(rb->resval.rpoint, 3);
+    default: // RTNIL
+        return nullptr;
+    }
+}
+
+// Whether RTLB a RTDOTE b RTLE, a and b single, starts at the element: most lists a module
+// answers are made of such pairs.
+[[gnu::always_inline]] inline bool isSimplePair(const resbuf* lb) {
+    const resbuf* a = lb->rbnext;
+    if (!a || !isSingle(a)) {
+        return false;
+    }
+    const resbuf* dot = a->rbnext;
+    if (!dot || dot->restype != RTDOTE) {
+        return false;
+    }
+    const resbuf* b = dot->rbnext;
+    return b && isSingle(b) && b->rbnext && b->rbnext->restype == RTLE;
+}
+
 // A list built front to back, one new cell at a time.
 class ListBuilder {
 public:
@@ -86,48 +156,15 @@ public:
     bool next(Value& out, int depth = 0) {
         const resbuf* rb = m_at;
         m_at = m_at->rbnext;
-        switch (rb->restype) {
-        case RTNIL:
-            out = nullptr;
+        if (isSingle(rb)) {
+            out = singleValue(rb);
             return true;
-        case RTT:
-            out = symT();
-            return true;
-        case RTVOID:
-            out = symQuiet();
-            return true;
-        case RTSHORT:
-            out = makeInt(rb->resval.rint);
-            return true;
-        case RTLONG:
-            out = makeInt(rb->resval.rlong);
-            return true;
-        case RTREAL:
-        case RTANG:
-        case RTORINT:
-            out = makeReal(rb->resval.rreal);
-            return true;
-        case RTSTR:
-            out = makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
-            return true;
-        case RTENAME:
-            out = makeName(Type::Ename, rb->resval.rlname);
-            return true;
-        case RTPICKS:
-            out = makeName(Type::Pickset, rb->resval.rlname);
-            return true;
-        case RTPOINT:
-            out = pointList(rb->resval.rpoint, 2);
-            return true;
-        case RT3DPOINT:
-            out = pointList(rb->resval.rpoint, 3);
-            return true;
-        case RTLB:
+        }
+        if (rb->restype == RTLB) {
             out = list(depth + 1);
             return true;
-        default:
-            return groupPair(rb, out);
         }
+        return groupPair(rb, out);
     }
 
 private:
@@ -200,7 +237,92 @@ private:
 
 // What acedRetList and acedRetVal make of a chain: one list given in brackets is that list,
 // anything else is the list of the elements.
+// The chains most module functions answer hold only single elements, lists in RTLB ... RTLE
+// nested a few deep, and pairs RTLB a RTDOTE b RTLE. Such a chain is read in one loop: the
+// list of its elements, and how many there are at its top. Any other chain answers false, for
+// the parser to read; both read a chain the same way.
+constexpr int kSimpleDepth = 16;
+
+// A new object whose one reference the caller holds as a plain pointer while it builds.
+[[gnu::always_inline]] inline Object* newHeld(Type type) {
+    return newObject(type).detach();
+}
+
+[[gnu::always_inline]] inline Object* heldSingle(const resbuf* rb) {
+    if (rb->restype == RTREAL) {
+        Object* real = newHeld(Type::Real);
+        real->real = rb->resval.rreal;
+        return real;
+    }
+    return singleValue(rb).detach();
+}
+
+bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
+    struct Open {
+        Object* head = nullptr; // held
+        Object* last = nullptr;
+    };
+    Open open[kSimpleDepth + 1];
+    int level = 0;
+    count = 0;
+    auto append = [&](Object* item) __attribute__((always_inline)) {
+        Object* cell = newHeld(Type::List);
+        cell->car = Value::adopt(item);
+        Open& list = open[level];
+        if (list.last) {
+            list.last->cdr = Value::adopt(cell);
+        } else {
+            list.head = cell;
+        }
+        list.last = cell;
+        count += level == 0;
+    };
+    const resbuf* rb = chain;
+    for (; rb; rb = rb->rbnext) {
+        if (isSingle(rb)) {
+            append(heldSingle(rb));
+        } else if (rb->restype == RTLB) {
+            if (isSimplePair(rb)) {
+                const resbuf* a = rb->rbnext;
+                const resbuf* b = a->rbnext->rbnext;
+                Object* pair = newHeld(Type::List);
+                pair->car = Value::adopt(heldSingle(a));
+                pair->cdr = Value::adopt(heldSingle(b));
+                append(pair);
+                rb = b->rbnext;
+            } else if (level == kSimpleDepth) {
+                break;
+            } else {
+                ++level;
+            }
+        } else if (rb->restype == RTLE && level > 0) {
+            Object* list = open[level].head;
+            open[level] = Open{};
+            --level;
+            append(list);
+        } else {
+            break;
+        }
+    }
+    if (rb || level != 0) {
+        for (int i = 0; i <= level; ++i) {
+            Value::adopt(open[i].head); // dropped
+        }
+        return false;
+    }
+    out = Value::adopt(open[0].head);
+    return true;
+}
+
 Value valueOfList(const resbuf* chain) {
+    Value simple;
+    size_t count = 0;
+    if (readSimpleChain(chain, simple, count)) {
+        if (count == 1 && chain->restype == RTLB) {
+            return simple->car;
+        }
+        return simple;
+    }
     ListBuilder items;
     Value first;
     ChainParser parser(chain);
@@ -316,9 +438,9 @@ void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
 }
 
 Value callExternal(const Value& fn, Args& args) {
-    int (*handler)() = fn->host;
+    int (*handler)() = fn->hostFunction();
     if (!handler) {
-        auto& handlers = currentNamespace()->handlers;
+        auto& handlers = currentSpace().handlers;
         auto it = handlers.find(fn->code);
         handler = it == handlers.end() ? nullptr : it->second;
     }
@@ -336,7 +458,7 @@ Value callExternal(const Value& fn, Args& args) {
         throw;
     }
     auto& frames = callStack();
-    frames.push_back(CallFrame{head, nullptr, fn->host ? -1 : fn->code});
+    frames.push_back(CallFrame{head, nullptr, fn->hostFunction() ? -1 : fn->code});
     struct PopFrame {
         ~PopFrame() {
             acutRelRb(callStack().back().args);

@@ -91,6 +91,19 @@ template <int First, int Last> constexpr auto kindsOf() {
 constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
 constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
 
+// What acutRelRb relies on: among the result types, only RTSTR and RTDXF0 hold anything to free.
+constexpr bool onlyTextsToFree() {
+    for (int type = RTNONE; type <= kLastResultType; ++type) {
+        RbValueKind kind = kResultKinds[type - RTNONE];
+        bool text = type == RTSTR || type == RTDXF0;
+        if (kind == RbValueKind::Binary || (kind == RbValueKind::Text) != text) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(onlyTextsToFree(), "the result types that hold memory are RTSTR and RTDXF0");
+
 inline RbValueKind kindOf(int type) {
     if (type >= kFirstCode && type <= kLastCode) {
         return kCodeKinds[type - kFirstCode];
@@ -116,21 +129,38 @@ resbuf* acutNewRb(int type) {
 }
 
 int acutRelRb(resbuf* chain) {
+    using Pool = lisp::BlockPool<sizeof(resbuf)>;
+    resbuf* first = chain;
+    resbuf* last = nullptr;
+    std::size_t count = 0;
     while (chain) {
         resbuf* next = chain->rbnext;
-        switch (kindOf(chain->restype)) {
-        case RbValueKind::Text:
-            std::free(chain->resval.rstring);
-            break;
-        case RbValueKind::Binary:
-            std::free(chain->resval.rbinary.buf);
-            break;
-        default:
-            break;
+        const int type = chain->restype;
+        if (type >= RTNONE && type <= kLastResultType) {
+            // Of the result types only these two carry a text; none carries binary data.
+            if (type == RTSTR || type == RTDXF0) {
+                std::free(chain->resval.rstring);
+            }
+        } else {
+            switch (kindOf(type)) {
+            case RbValueKind::Text:
+                std::free(chain->resval.rstring);
+                break;
+            case RbValueKind::Binary:
+                std::free(chain->resval.rbinary.buf);
+                break;
+            default:
+                break;
+            }
         }
         chain->~resbuf();
-        lisp::BlockPool<sizeof(resbuf)>::release(chain);
+        Pool::link(chain, next);
+        last = chain;
+        ++count;
         chain = next;
+    }
+    if (first) {
+        Pool::releaseLinked(first, last, count);
     }
     return RTNORM;
 }
