@@ -30,6 +30,22 @@ public:
 #endif
     }
 
+    // A block from the thread's own free ones, or null when it has none left; allocate()
+    // then gets more. For fast paths that keep their slow way apart.
+    static void* tryAllocate() noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        return nullptr;
+#else
+        Local& local = t_local;
+        Block* block = local.head;
+        if (block) {
+            local.head = block->next;
+            --local.count;
+        }
+        return block;
+#endif
+    }
+
     static void release(void* storage) noexcept {
 #if defined(__SANITIZE_ADDRESS__)
         ::operator delete(storage);

@@ -259,11 +259,12 @@ constexpr int kSimpleDepth = 16;
 
 bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
     struct Open {
-        Object* head = nullptr; // held
-        Object* last = nullptr;
+        Object* head; // held
+        Object* last;
     };
-    Open open[kSimpleDepth + 1];
+    Open open[kSimpleDepth + 1]; // each set as its level opens
     int level = 0;
+    open[0] = Open{};
     count = 0;
     auto append = [&](Object* item) __attribute__((always_inline)) {
         Object* cell = newHeld(Type::List);
@@ -293,11 +294,10 @@ bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
             } else if (level == kSimpleDepth) {
                 break;
             } else {
-                ++level;
+                open[++level] = Open{};
             }
         } else if (rb->restype == RTLE && level > 0) {
             Object* list = open[level].head;
-            open[level] = Open{};
             --level;
             append(list);
         } else {
