@@ -243,71 +243,102 @@ private:
 // the parser to read; both read a chain the same way.
 constexpr int kSimpleDepth = 16;
 
-// A new object whose one reference the caller holds as a plain pointer while it builds.
-[[gnu::always_inline]] inline Object* newHeld(Type type) {
-    return newObject(type).detach();
-}
-
-[[gnu::always_inline]] inline Object* heldSingle(const resbuf* rb) {
-    if (rb->restype == RTREAL) {
-        Object* real = newHeld(Type::Real);
-        real->real = rb->resval.rreal;
-        return real;
+// New objects whose one reference the caller holds as a plain pointer while it builds,
+// taken from the pool in a row.
+class HeldObjects {
+public:
+    [[gnu::always_inline]] Object* make(Type type) {
+        auto* object = new (m_take.allocate()) Object(type);
+        object->references = 1;
+        return object;
     }
-    return singleValue(rb).detach();
-}
+
+    [[gnu::always_inline]] Object* single(const resbuf* rb) {
+        if (rb->restype == RTREAL) {
+            Object* real = make(Type::Real);
+            real->real = rb->resval.rreal;
+            return real;
+        }
+        // Anything else may come from the pool by itself.
+        m_take.pause();
+        Object* value = singleValue(rb).detach();
+        m_take.resume();
+        return value;
+    }
+
+    // Around anything else that may take from or give to the pool.
+    void pause() noexcept { m_take.pause(); }
+    void resume() noexcept { m_take.resume(); }
+
+private:
+    BlockPool<sizeof(Object)>::Take m_take;
+};
 
 bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
     struct Open {
         Object* head; // held
         Object* last;
     };
+    HeldObjects held;
     Open open[kSimpleDepth + 1]; // each set as its level opens
     int level = 0;
     open[0] = Open{};
     count = 0;
-    auto append = [&](Object* item) __attribute__((always_inline)) {
-        Object* cell = newHeld(Type::List);
-        cell->car = Value::adopt(item);
-        Open& list = open[level];
+    // Whatever was made so far, on a failure: every object is linked in before it is filled.
+    auto dropAll = [&] {
+        held.pause();
+        for (int i = 0; i <= level; ++i) {
+            Value::adopt(open[i].head);
+        }
+    };
+    // A new cell at the end of the list open at the level, its car for the caller to set.
+    auto append = [&](int at) __attribute__((always_inline)) {
+        Object* cell = held.make(Type::List);
+        Open& list = open[at];
         if (list.last) {
             list.last->cdr = Value::adopt(cell);
         } else {
             list.head = cell;
         }
         list.last = cell;
-        count += level == 0;
+        count += at == 0;
+        return cell;
     };
     const resbuf* rb = chain;
-    for (; rb; rb = rb->rbnext) {
-        if (isSingle(rb)) {
-            append(heldSingle(rb));
-        } else if (rb->restype == RTLB) {
-            if (isSimplePair(rb)) {
-                const resbuf* a = rb->rbnext;
-                const resbuf* b = a->rbnext->rbnext;
-                Object* pair = newHeld(Type::List);
-                pair->car = Value::adopt(heldSingle(a));
-                pair->cdr = Value::adopt(heldSingle(b));
-                append(pair);
-                rb = b->rbnext;
-            } else if (level == kSimpleDepth) {
-                break;
+    try {
+        for (; rb; rb = rb->rbnext) {
+            if (isSingle(rb)) {
+                Object* cell = append(level);
+                cell->car = Value::adopt(held.single(rb));
+            } else if (rb->restype == RTLB) {
+                if (isSimplePair(rb)) {
+                    const resbuf* a = rb->rbnext;
+                    const resbuf* b = a->rbnext->rbnext;
+                    Object* cell = append(level);
+                    Object* pair = held.make(Type::List);
+                    cell->car = Value::adopt(pair);
+                    pair->car = Value::adopt(held.single(a));
+                    pair->cdr = Value::adopt(held.single(b));
+                    rb = b->rbnext;
+                } else if (level == kSimpleDepth) {
+                    break;
+                } else {
+                    open[++level] = Open{};
+                }
+            } else if (rb->restype == RTLE && level > 0) {
+                Object* cell = append(level - 1);
+                cell->car = Value::adopt(open[level].head);
+                --level;
             } else {
-                open[++level] = Open{};
+                break;
             }
-        } else if (rb->restype == RTLE && level > 0) {
-            Object* list = open[level].head;
-            --level;
-            append(list);
-        } else {
-            break;
         }
+    } catch (...) {
+        dropAll();
+        throw;
     }
     if (rb || level != 0) {
-        for (int i = 0; i <= level; ++i) {
-            Value::adopt(open[i].head); // dropped
-        }
+        dropAll();
         return false;
     }
     out = Value::adopt(open[0].head);

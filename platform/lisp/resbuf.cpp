@@ -144,10 +144,7 @@ resbuf* acutNewRb(int type) {
 }
 
 int acutRelRb(resbuf* chain) {
-    using Pool = lisp::BlockPool<sizeof(resbuf)>;
-    resbuf* first = chain;
-    resbuf* last = nullptr;
-    std::size_t count = 0;
+    lisp::BlockPool<sizeof(resbuf)>::Run freed;
     while (chain) {
         resbuf* next = chain->rbnext;
         const int type = chain->restype;
@@ -169,13 +166,8 @@ int acutRelRb(resbuf* chain) {
             }
         }
         chain->~resbuf();
-        Pool::link(chain, next);
-        last = chain;
-        ++count;
+        freed.release(chain);
         chain = next;
-    }
-    if (first) {
-        Pool::releaseLinked(first, last, count);
     }
     return RTNORM;
 }

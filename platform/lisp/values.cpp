@@ -11,47 +11,26 @@ namespace {
 
 using ObjectPool = BlockPool<sizeof(Object)>;
 
-// The storage of the values one release frees, gathered as a run and given back to the pool
-// in one step at the end.
-class FreedRun {
-public:
-    FreedRun() = default;
-    FreedRun(const FreedRun&) = delete;
-    FreedRun& operator=(const FreedRun&) = delete;
-    ~FreedRun() {
-        if (m_count > 0) {
-            ObjectPool::releaseLinked(m_first, m_last, m_count);
-        }
+// Numbers, conses and names never hold a text or extras, and releaseObject has taken a cons's
+// car and cdr out already: their destructor has nothing to do, and is not run. Another's may
+// free values in turn, so the run pauses for it.
+[[gnu::always_inline]] inline void freeStorage(Object* object, ObjectPool::Run& freed) noexcept {
+    switch (object->type) {
+    case Type::Int:
+    case Type::Real:
+    case Type::List:
+    case Type::Ename:
+    case Type::Pickset:
+        assert(object->text.empty() && !object->extras && !object->car && !object->cdr);
+        break;
+    default:
+        freed.pause();
+        object->~Object();
+        freed.resume();
+        break;
     }
-
-    // Numbers, conses and names never hold a text or extras, and releaseObject has taken a
-    // cons's car and cdr out already: their destructor has nothing to do, and is not run.
-    [[gnu::always_inline]] void add(Object* object) noexcept {
-        switch (object->type) {
-        case Type::Int:
-        case Type::Real:
-        case Type::List:
-        case Type::Ename:
-        case Type::Pickset:
-            assert(object->text.empty() && !object->extras && !object->car && !object->cdr);
-            break;
-        default:
-            object->~Object();
-            break;
-        }
-        ObjectPool::link(object, m_first);
-        m_first = object;
-        if (!m_last) {
-            m_last = object;
-        }
-        ++m_count;
-    }
-
-private:
-    void* m_first = nullptr;
-    void* m_last = nullptr;
-    size_t m_count = 0;
-};
+    freed.release(object);
+}
 
 } // namespace
 
@@ -65,11 +44,11 @@ void releaseObject(Object* object) noexcept {
     Object* waiting[kInline];
     size_t count = 0;
     std::vector<Object*> more; // deep nests only
-    FreedRun freed;
+    ObjectPool::Run freed;
     auto drop = [&](Object* held) __attribute__((always_inline)) {
         if (held && --held->references == 0) {
             if (!held->car && !held->cdr) {
-                freed.add(held);
+                freeStorage(held, freed);
             } else if (count < kInline) {
                 waiting[count++] = held;
             } else {
@@ -80,7 +59,7 @@ void releaseObject(Object* object) noexcept {
     for (;;) {
         Object* cdr = object->cdr.detach();
         Object* car = object->car.detach();
-        freed.add(object);
+        freeStorage(object, freed);
         drop(cdr);
         drop(car);
         if (!more.empty()) {
