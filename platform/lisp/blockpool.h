@@ -69,12 +69,18 @@ public:
     class Run {
     public:
 #if defined(__SANITIZE_ADDRESS__)
-        void release(void* storage) noexcept { ::operator delete(storage); }
+        void release(void* storage) noexcept {
+            ::operator delete(storage);
+        }
         void pause() noexcept {}
         void resume() noexcept {}
 #else
-        Run() noexcept : m_local(t_local) { resume(); }
-        ~Run() { pause(); }
+        Run() noexcept : m_local(t_local) {
+            resume();
+        }
+        ~Run() {
+            pause();
+        }
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
@@ -87,7 +93,9 @@ public:
             m_local.makeRoom(storage);
             resume();
         }
-        void pause() noexcept { m_local.count = m_count; }
+        void pause() noexcept {
+            m_local.count = m_count;
+        }
         void resume() noexcept {
             m_slots = m_local.slots;
             m_count = m_local.count;
@@ -106,12 +114,18 @@ public:
     class Take {
     public:
 #if defined(__SANITIZE_ADDRESS__)
-        void* allocate() { return ::operator new(Size); }
+        void* allocate() {
+            return ::operator new(Size);
+        }
         void pause() noexcept {}
         void resume() noexcept {}
 #else
-        Take() noexcept : m_local(t_local) { resume(); }
-        ~Take() { pause(); }
+        Take() noexcept : m_local(t_local) {
+            resume();
+        }
+        ~Take() {
+            pause();
+        }
         Take(const Take&) = delete;
         Take& operator=(const Take&) = delete;
 

@@ -39,11 +39,10 @@ Value pointList(const ads_real* p, int dims) {
 constexpr uint32_t singleBit(int type) {
     return uint32_t(1) << (type - RTNONE);
 }
-constexpr uint32_t kSingleTypes = singleBit(RTNIL) | singleBit(RTT) | singleBit(RTVOID) |
-                                  singleBit(RTSHORT) | singleBit(RTLONG) | singleBit(RTREAL) |
-                                  singleBit(RTANG) | singleBit(RTORINT) | singleBit(RTSTR) |
-                                  singleBit(RTENAME) | singleBit(RTPICKS) | singleBit(RTPOINT) |
-                                  singleBit(RT3DPOINT);
+constexpr uint32_t kSingleTypes =
+    singleBit(RTNIL) | singleBit(RTT) | singleBit(RTVOID) | singleBit(RTSHORT) | singleBit(RTLONG) |
+    singleBit(RTREAL) | singleBit(RTANG) | singleBit(RTORINT) | singleBit(RTSTR) |
+    singleBit(RTENAME) | singleBit(RTPICKS) | singleBit(RTPOINT) | singleBit(RT3DPOINT);
 static_assert(RTT - RTNONE < 32, "the single result types fit one mask");
 
 inline bool isSingle(const resbuf* rb) {

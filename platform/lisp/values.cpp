@@ -45,7 +45,7 @@ void releaseObject(Object* object) noexcept {
     size_t count = 0;
     std::vector<Object*> more; // deep nests only
     ObjectPool::Run freed;
-    auto drop = [&](Object* held) __attribute__((always_inline)) {
+    auto drop = [&](Object * held) __attribute__((always_inline)) {
         if (held && --held->references == 0) {
             if (!held->car && !held->cdr) {
                 freeStorage(held, freed);
