@@ -112,6 +112,25 @@ resbuf* makePairOf(resbuf* first, resbuf* second) {
     return head;
 }
 
+// Appends (first . second) after the tail, from two single elements that the pair takes over,
+// and moves the tail to its end. Without a list (no tail) the elements are released.
+[[gnu::always_inline]] inline void appendPair(resbuf*& tail, resbuf* first, resbuf* second) {
+    if (!first || !second || !tail) {
+        acutRelRb(first);
+        acutRelRb(second);
+        return;
+    }
+    resbuf* head = acutNewRb(RTLB);
+    resbuf* dot = acutNewRb(RTDOTE);
+    resbuf* end = acutNewRb(RTLE);
+    head->rbnext = first;
+    first->rbnext = dot;
+    dot->rbnext = second;
+    second->rbnext = end;
+    tail->rbnext = head;
+    tail = end;
+}
+
 resbuf* keyElement(const wchar_t* key) {
     return stringElement(key);
 }
@@ -128,7 +147,7 @@ resbuf* enameElement(AcDbObjectId id) {
 // (key . name) of the id; nothing when it has no entity name, so the list stays well formed.
 void appendPairName(const wchar_t* key, AcDbObjectId id, resbuf*& tail) {
     if (resbuf* name = enameElement(id)) {
-        appendChain(tail, makePairOf(keyElement(key), name));
+        appendPair(tail, keyElement(key), name);
     }
 }
 
@@ -442,11 +461,11 @@ void lispListEnd(resbuf*& head, resbuf*& tail) {
 }
 
 void lispListAddPairReal(const wchar_t* key, double value, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), realElement(value)));
+    appendPair(tail, keyElement(key), realElement(value));
 }
 
 void lispListAddPairLong(const wchar_t* key, long value, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), longElement(value)));
+    appendPair(tail, keyElement(key), longElement(value));
 }
 
 void lispListAddPairObjectId(const wchar_t* key, AcDbObjectId id, resbuf*& tail) {
@@ -466,7 +485,7 @@ void lispListAddPairObject(const wchar_t* key, const AcDbObject* object, resbuf*
 }
 
 void lispListAddRealLong(double first, long second, resbuf*& tail) {
-    appendChain(tail, makePairOf(realElement(first), longElement(second)));
+    appendPair(tail, realElement(first), longElement(second));
 }
 
 void lispListAddString(const wchar_t* text, resbuf*& tail) {
@@ -495,30 +514,30 @@ void lispListAddVariant(const VARIANT& value, resbuf*& tail) {
 }
 
 void lispListAddPairNil(const wchar_t* key, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), acutNewRb(RTNIL)));
+    appendPair(tail, keyElement(key), acutNewRb(RTNIL));
 }
 
 void lispListAddPairPoint(const wchar_t* key, const AcGePoint3d& point, resbuf*& tail) {
     const ads_point xyz = {point.x, point.y, point.z};
-    appendChain(tail, makePairOf(keyElement(key), acutBuildList(RT3DPOINT, xyz, 0)));
+    appendPair(tail, keyElement(key), acutBuildList(RT3DPOINT, xyz, 0));
 }
 
 void lispListAddPairString(const wchar_t* key, const wchar_t* text, resbuf*& tail) {
-    appendChain(tail, makePairOf(keyElement(key), stringElement(text)));
+    appendPair(tail, keyElement(key), stringElement(text));
 }
 
 void lispListAddPairVariant(const wchar_t* key, const VARIANT& value, resbuf*& tail) {
     // Keys of the "s_" kind hold texts whose trailing blanks matter.
     const bool keepBlanks = key && std::wcsncmp(key, L"s_", 2) == 0;
-    appendChain(tail, makePairOf(keyElement(key), variantToResbuf(value, !keepBlanks)));
+    appendPair(tail, keyElement(key), variantToResbuf(value, !keepBlanks));
 }
 
 void lispListAddLongReal(long first, double second, resbuf*& tail) {
-    appendChain(tail, makePairOf(longElement(first), realElement(second)));
+    appendPair(tail, longElement(first), realElement(second));
 }
 
 void lispListAddLongLong(long first, long second, resbuf*& tail) {
-    appendChain(tail, makePairOf(longElement(first), longElement(second)));
+    appendPair(tail, longElement(first), longElement(second));
 }
 
 void lispListAddRealTriple(double x, double y, double z, resbuf*& tail) {
@@ -528,7 +547,7 @@ void lispListAddRealTriple(double x, double y, double z, resbuf*& tail) {
 
 void lispListAddPointReal(const AcGePoint3d& point, double value, resbuf*& tail) {
     const ads_point xyz = {point.x, point.y, point.z};
-    appendChain(tail, makePairOf(acutBuildList(RT3DPOINT, xyz, 0), realElement(value)));
+    appendPair(tail, acutBuildList(RT3DPOINT, xyz, 0), realElement(value));
 }
 
 resbuf* lispMakePair(const wchar_t* key, short type, const resbuf* cursor) {

@@ -5,28 +5,46 @@
 // its own) and takes a batch from there when it runs short, so a block may be freed on
 // another thread than the one that made it. The address sanitizer's builds use the heap
 // directly, so that it still sees every use after free.
+//
+// A thread keeps its free blocks as an array of addresses rather than a list threaded through
+// the blocks: taking one waits only on the count, not on reading the block, and freeing one
+// never writes to it. A Run frees many in a row with the count kept at hand.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <new>
 
 namespace lisp {
 
 template <std::size_t Size> class BlockPool {
+    struct Local;
+
 public:
     static void* allocate() {
 #if defined(__SANITIZE_ADDRESS__)
         return ::operator new(Size);
 #else
         Local& local = t_local;
-        Block* block = local.head;
-        if (!block) {
+        if (local.count == 0) {
             return local.refill();
         }
-        local.head = block->next;
-        --local.count;
-        return block;
+        return local.slots[--local.count];
+#endif
+    }
+
+    // A block from the thread's own free ones, or null when it has none left; allocate()
+    // then gets more. For fast paths that keep their slow way apart.
+    static void* tryAllocate() noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        return nullptr;
+#else
+        Local& local = t_local;
+        if (local.count == 0) {
+            return nullptr;
+        }
+        return local.slots[--local.count];
 #endif
     }
 
@@ -42,14 +60,107 @@ public:
             local.makeRoom(storage);
             return;
         }
-        auto* block = static_cast<Block*>(storage);
-        block->next = local.head;
-        local.head = block;
-        ++local.count;
+        local.slots[local.count++] = storage;
 #endif
     }
 
+    // Frees blocks one after another. Whatever else may use the pool while a run is open (a
+    // destructor) goes between pause() and resume().
+    class Run {
+    public:
+#if defined(__SANITIZE_ADDRESS__)
+        void release(void* storage) noexcept {
+            ::operator delete(storage);
+        }
+        void pause() noexcept {}
+        void resume() noexcept {}
+#else
+        Run() noexcept : m_local(t_local) {
+            resume();
+        }
+        ~Run() {
+            pause();
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        void release(void* storage) noexcept {
+            if (m_count < m_room) {
+                m_slots[m_count++] = storage;
+                return;
+            }
+            pause();
+            m_local.makeRoom(storage);
+            resume();
+        }
+        void pause() noexcept {
+            m_local.count = m_count;
+        }
+        void resume() noexcept {
+            m_slots = m_local.slots;
+            m_count = m_local.count;
+            m_room = m_local.room;
+        }
+
+    private:
+        Local& m_local;
+        void** m_slots = nullptr;
+        std::size_t m_count = 0;
+        std::size_t m_room = 0;
+#endif
+    };
+
+    // Takes blocks one after another, the same way.
+    class Take {
+    public:
+#if defined(__SANITIZE_ADDRESS__)
+        void* allocate() {
+            return ::operator new(Size);
+        }
+        void pause() noexcept {}
+        void resume() noexcept {}
+#else
+        Take() noexcept : m_local(t_local) {
+            resume();
+        }
+        ~Take() {
+            pause();
+        }
+        Take(const Take&) = delete;
+        Take& operator=(const Take&) = delete;
+
+        void* allocate() {
+            if (m_count > 0) {
+                return m_slots[--m_count];
+            }
+            pause();
+            void* storage = m_local.refill(); // may throw: the take stays paused
+            resume();
+            return storage;
+        }
+        // Paused, the thread's own count holds; an exception may leave a take paused.
+        void pause() noexcept {
+            if (!m_paused) {
+                m_local.count = m_count;
+                m_paused = true;
+            }
+        }
+        void resume() noexcept {
+            m_slots = m_local.slots;
+            m_count = m_local.count;
+            m_paused = false;
+        }
+
+    private:
+        Local& m_local;
+        void** m_slots = nullptr;
+        std::size_t m_count = 0;
+        bool m_paused = true;
+#endif
+    };
+
 private:
+    // In the shared reserve, blocks are linked through their first word.
     struct Block {
         Block* next;
     };
@@ -73,16 +184,19 @@ private:
     // Flusher is armed, and again once it has run, the thread keeps no blocks (room 0), so
     // the first release and every one after the thread's end take the slow way.
     struct Local {
-        Block* head = nullptr;
+        void** slots = nullptr; // room for kLocalLimit addresses once armed
         std::size_t count = 0;
         std::size_t room = 0;
         bool armed = false;
 
-        void arm() {
+        void arm() noexcept {
             if (!armed) {
                 armed = true;
-                t_flusher.arm();
-                room = kLocalLimit;
+                slots = new (std::nothrow) void*[kLocalLimit];
+                if (slots) {
+                    t_flusher.arm();
+                    room = kLocalLimit;
+                }
             }
         }
 
@@ -92,16 +206,13 @@ private:
             if (room > 0) {
                 takeFromReserve();
             }
-            Block* block = head;
-            if (!block) {
+            if (count == 0) {
                 return ::operator new(kBlockBytes);
             }
-            head = block->next;
-            --count;
-            return block;
+            return slots[--count];
         }
 
-        __attribute__((noinline)) void makeRoom(void* storage) {
+        __attribute__((noinline)) void makeRoom(void* storage) noexcept {
             arm();
             if (room == 0) {
                 ::operator delete(storage);
@@ -110,41 +221,40 @@ private:
             if (count >= room) {
                 giveToReserve(room / 2);
             }
-            auto* block = static_cast<Block*>(storage);
-            block->next = head;
-            head = block;
-            ++count;
+            slots[count++] = storage;
         }
 
         void takeFromReserve() {
             Reserve& shared = reserve();
             std::lock_guard<std::mutex> lock(shared.mutex);
-            for (std::size_t i = 0; i < kBatch && shared.head; ++i) {
+            for (std::size_t i = 0; i < kBatch && shared.head && count < room; ++i) {
                 Block* block = shared.head;
                 shared.head = block->next;
                 --shared.count;
-                block->next = head;
-                head = block;
-                ++count;
+                slots[count++] = block;
             }
         }
 
-        // Moves n blocks to the reserve, and frees those the reserve has no room for.
-        void giveToReserve(std::size_t n) {
-            Reserve& shared = reserve();
-            std::lock_guard<std::mutex> lock(shared.mutex);
-            for (; n > 0 && head; --n) {
-                Block* block = head;
-                head = block->next;
-                --count;
-                if (shared.count < kReserveLimit) {
-                    block->next = shared.head;
-                    shared.head = block;
-                    ++shared.count;
-                } else {
-                    ::operator delete(block);
+        // Moves the n blocks freed longest ago to the reserve, and frees those the reserve
+        // has no room for; the recent ones, likelier still in the cache, stay.
+        void giveToReserve(std::size_t n) noexcept {
+            if (n > count) {
+                n = count;
+            }
+            {
+                Reserve& shared = reserve();
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (shared.count < kReserveLimit) {
+                        shared.head = ::new (slots[i]) Block{shared.head};
+                        ++shared.count;
+                    } else {
+                        ::operator delete(slots[i]);
+                    }
                 }
             }
+            std::memmove(slots, slots + n, (count - n) * sizeof(void*));
+            count -= n;
         }
     };
     struct Flusher {
@@ -152,6 +262,8 @@ private:
         ~Flusher() {
             t_local.giveToReserve(t_local.count);
             t_local.room = 0;
+            delete[] t_local.slots;
+            t_local.slots = nullptr;
         }
     };
     // The platform library is loaded with the program, so its per-thread data can sit in the

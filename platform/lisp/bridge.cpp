@@ -35,6 +35,75 @@ Value pointList(const ads_real* p, int dims) {
     return list;
 }
 
+// An element that reads as one value by itself, and that value.
+constexpr uint32_t singleBit(int type) {
+    return uint32_t(1) << (type - RTNONE);
+}
+constexpr uint32_t kSingleTypes =
+    singleBit(RTNIL) | singleBit(RTT) | singleBit(RTVOID) | singleBit(RTSHORT) | singleBit(RTLONG) |
+    singleBit(RTREAL) | singleBit(RTANG) | singleBit(RTORINT) | singleBit(RTSTR) |
+    singleBit(RTENAME) | singleBit(RTPICKS) | singleBit(RTPOINT) | singleBit(RT3DPOINT);
+static_assert(RTT - RTNONE < 32, "the single result types fit one mask");
+
+inline bool isSingle(const resbuf* rb) {
+    const unsigned offset = unsigned(rb->restype - RTNONE);
+    return offset < 32 && ((kSingleTypes >> offset) & 1) != 0;
+}
+
+[[gnu::always_inline]] inline Value singleValue(const resbuf* rb) {
+    // The numbers first: most elements are.
+    if (rb->restype == RTREAL) {
+        return makeReal(rb->resval.rreal);
+    }
+    if (rb->restype == RTSHORT) {
+        return makeInt(rb->resval.rint);
+    }
+    if (rb->restype == RTLONG) {
+        return makeInt(rb->resval.rlong);
+    }
+    switch (rb->restype) {
+    case RTT:
+        return symT();
+    case RTVOID:
+        return symQuiet();
+    case RTSHORT:
+        return makeInt(rb->resval.rint);
+    case RTLONG:
+        return makeInt(rb->resval.rlong);
+    case RTREAL:
+    case RTANG:
+    case RTORINT:
+        return makeReal(rb->resval.rreal);
+    case RTSTR:
+        return makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
+    case RTENAME:
+        return makeName(Type::Ename, rb->resval.rlname);
+    case RTPICKS:
+        return makeName(Type::Pickset, rb->resval.rlname);
+    case RTPOINT:
+        return pointList(rb->resval.rpoint, 2);
+    case RT3DPOINT:
+        return pointList(rb->resval.rpoint, 3);
+    default: // RTNIL
+        return nullptr;
+    }
+}
+
+// Whether RTLB a RTDOTE b RTLE, a and b single, starts at the element: most lists a module
+// answers are made of such pairs.
+[[gnu::always_inline]] inline bool isSimplePair(const resbuf* lb) {
+    const resbuf* a = lb->rbnext;
+    if (!a || !isSingle(a)) {
+        return false;
+    }
+    const resbuf* dot = a->rbnext;
+    if (!dot || dot->restype != RTDOTE) {
+        return false;
+    }
+    const resbuf* b = dot->rbnext;
+    return b && isSingle(b) && b->rbnext && b->rbnext->restype == RTLE;
+}
+
 // A list built front to back, one new cell at a time.
 class ListBuilder {
 public:
@@ -86,48 +155,15 @@ public:
     bool next(Value& out, int depth = 0) {
         const resbuf* rb = m_at;
         m_at = m_at->rbnext;
-        switch (rb->restype) {
-        case RTNIL:
-            out = nullptr;
+        if (isSingle(rb)) {
+            out = singleValue(rb);
             return true;
-        case RTT:
-            out = symT();
-            return true;
-        case RTVOID:
-            out = symQuiet();
-            return true;
-        case RTSHORT:
-            out = makeInt(rb->resval.rint);
-            return true;
-        case RTLONG:
-            out = makeInt(rb->resval.rlong);
-            return true;
-        case RTREAL:
-        case RTANG:
-        case RTORINT:
-            out = makeReal(rb->resval.rreal);
-            return true;
-        case RTSTR:
-            out = makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
-            return true;
-        case RTENAME:
-            out = makeName(Type::Ename, rb->resval.rlname);
-            return true;
-        case RTPICKS:
-            out = makeName(Type::Pickset, rb->resval.rlname);
-            return true;
-        case RTPOINT:
-            out = pointList(rb->resval.rpoint, 2);
-            return true;
-        case RT3DPOINT:
-            out = pointList(rb->resval.rpoint, 3);
-            return true;
-        case RTLB:
+        }
+        if (rb->restype == RTLB) {
             out = list(depth + 1);
             return true;
-        default:
-            return groupPair(rb, out);
         }
+        return groupPair(rb, out);
     }
 
 private:
@@ -200,7 +236,123 @@ private:
 
 // What acedRetList and acedRetVal make of a chain: one list given in brackets is that list,
 // anything else is the list of the elements.
+// The chains most module functions answer hold only single elements, lists in RTLB ... RTLE
+// nested a few deep, and pairs RTLB a RTDOTE b RTLE. Such a chain is read in one loop: the
+// list of its elements, and how many there are at its top. Any other chain answers false, for
+// the parser to read; both read a chain the same way.
+constexpr int kSimpleDepth = 16;
+
+// New objects whose one reference the caller holds as a plain pointer while it builds,
+// taken from the pool in a row.
+class HeldObjects {
+public:
+    [[gnu::always_inline]] Object* make(Type type) {
+        auto* object = new (m_take.allocate()) Object(type);
+        object->references = 1;
+        return object;
+    }
+
+    [[gnu::always_inline]] Object* single(const resbuf* rb) {
+        if (rb->restype == RTREAL) {
+            Object* real = make(Type::Real);
+            real->real = rb->resval.rreal;
+            return real;
+        }
+        // Anything else may come from the pool by itself.
+        m_take.pause();
+        Object* value = singleValue(rb).detach();
+        m_take.resume();
+        return value;
+    }
+
+    // Around anything else that may take from or give to the pool.
+    void pause() noexcept { m_take.pause(); }
+    void resume() noexcept { m_take.resume(); }
+
+private:
+    BlockPool<sizeof(Object)>::Take m_take;
+};
+
+bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
+    struct Open {
+        Object* head; // held
+        Object* last;
+    };
+    HeldObjects held;
+    Open open[kSimpleDepth + 1]; // each set as its level opens
+    int level = 0;
+    open[0] = Open{};
+    count = 0;
+    // Whatever was made so far, on a failure: every object is linked in before it is filled.
+    auto dropAll = [&] {
+        held.pause();
+        for (int i = 0; i <= level; ++i) {
+            Value::adopt(open[i].head);
+        }
+    };
+    // A new cell at the end of the list open at the level, its car for the caller to set.
+    auto append = [&](int at) __attribute__((always_inline)) {
+        Object* cell = held.make(Type::List);
+        Open& list = open[at];
+        if (list.last) {
+            list.last->cdr = Value::adopt(cell);
+        } else {
+            list.head = cell;
+        }
+        list.last = cell;
+        count += at == 0;
+        return cell;
+    };
+    const resbuf* rb = chain;
+    try {
+        for (; rb; rb = rb->rbnext) {
+            if (isSingle(rb)) {
+                Object* cell = append(level);
+                cell->car = Value::adopt(held.single(rb));
+            } else if (rb->restype == RTLB) {
+                if (isSimplePair(rb)) {
+                    const resbuf* a = rb->rbnext;
+                    const resbuf* b = a->rbnext->rbnext;
+                    Object* cell = append(level);
+                    Object* pair = held.make(Type::List);
+                    cell->car = Value::adopt(pair);
+                    pair->car = Value::adopt(held.single(a));
+                    pair->cdr = Value::adopt(held.single(b));
+                    rb = b->rbnext;
+                } else if (level == kSimpleDepth) {
+                    break;
+                } else {
+                    open[++level] = Open{};
+                }
+            } else if (rb->restype == RTLE && level > 0) {
+                Object* cell = append(level - 1);
+                cell->car = Value::adopt(open[level].head);
+                --level;
+            } else {
+                break;
+            }
+        }
+    } catch (...) {
+        dropAll();
+        throw;
+    }
+    if (rb || level != 0) {
+        dropAll();
+        return false;
+    }
+    out = Value::adopt(open[0].head);
+    return true;
+}
+
 Value valueOfList(const resbuf* chain) {
+    Value simple;
+    size_t count = 0;
+    if (readSimpleChain(chain, simple, count)) {
+        if (count == 1 && chain->restype == RTLB) {
+            return simple->car;
+        }
+        return simple;
+    }
     ListBuilder items;
     Value first;
     ChainParser parser(chain);
@@ -316,9 +468,9 @@ void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
 }
 
 Value callExternal(const Value& fn, Args& args) {
-    int (*handler)() = fn->host;
+    int (*handler)() = fn->hostFunction();
     if (!handler) {
-        auto& handlers = currentNamespace()->handlers;
+        auto& handlers = currentSpace().handlers;
         auto it = handlers.find(fn->code);
         handler = it == handlers.end() ? nullptr : it->second;
     }
@@ -336,7 +488,7 @@ Value callExternal(const Value& fn, Args& args) {
         throw;
     }
     auto& frames = callStack();
-    frames.push_back(CallFrame{head, nullptr, fn->host ? -1 : fn->code});
+    frames.push_back(CallFrame{head, nullptr, fn->hostFunction() ? -1 : fn->code});
     struct PopFrame {
         ~PopFrame() {
             acutRelRb(callStack().back().args);

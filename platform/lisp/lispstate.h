@@ -18,6 +18,8 @@ struct Namespace {
 
 // The namespace selected now; a default one exists before any document selects its own.
 std::shared_ptr<Namespace> currentNamespace();
+// The same, for a look-up that keeps no hold on it.
+Namespace& currentSpace();
 
 Value lookupGlobal(const std::wstring& upperName);
 void setGlobal(const std::wstring& upperName, Value value);

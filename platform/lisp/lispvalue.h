@@ -4,6 +4,8 @@
 // atomic: values belong to the evaluation, which runs on one thread at a time.
 #pragma once
 
+#include "lisp/blockpool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,6 +60,18 @@ public:
     // The references to the object, 0 for nil.
     long use_count() const noexcept;
     void reset() noexcept { Value().swap(*this); }
+    // Gives up the reference without dropping it: the caller now owns it.
+    // Takes over a reference already counted for it.
+    static Value adopt(Object* object) noexcept {
+        Value v;
+        v.m_object = object;
+        return v;
+    }
+    Object* detach() noexcept {
+        Object* object = m_object;
+        m_object = nullptr;
+        return object;
+    }
     void swap(Value& other) noexcept {
         Object* object = m_object;
         m_object = other.m_object;
@@ -84,27 +98,33 @@ struct Lambda {
 
 struct Object {
     explicit Object(Type t) : type(t) {}
-    ~Object();
+    ~Object() = default; // releaseObject takes car and cdr out first: no recursion
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     uint32_t references = 0; // the Values that hold it
     Type type;
-    int32_t integer = 0;
-    double real = 0.0;
-    std::wstring text;        // Str contents; Sym, Subr and Exsubr names
-    Value car, cdr;           // List
-    int64_t name[2] = {0, 0}; // Ename, Pickset
-    int code = 0;             // Exsubr: the function code given to acedDefun
-    int (*host)() = nullptr;  // Subr defined by the host through the bridge
-    // What only functions and files carry, kept apart so that the numbers and conses a
-    // program makes by the thousand stay small.
+    // What an atom carries; one at a time, by type, so the cells and numbers a program makes
+    // by the thousand stay small.
+    union {
+        int64_t name[2] = {0, 0}; // Ename, Pickset
+        int32_t integer;          // Int
+        double real;              // Real
+        int code;                 // Exsubr: the function code given to acedDefun
+        int (*host)();            // Subr defined by the host through the bridge; else null
+    };
+    Value car, cdr;    // List
+    std::wstring text; // Str contents; Sym, Subr and Exsubr names
+    // What only functions and files carry, kept apart for the same reason.
     struct Extras {
         Builtin builtin;                      // Subr
         std::shared_ptr<const Lambda> lambda; // Usubr
         std::shared_ptr<LispFile> file;       // File
     };
     std::unique_ptr<Extras> extras;
+
+    // The host function of a Subr the bridge defined, or null.
+    int (*hostFunction() const)() { return type == Type::Subr ? host : nullptr; }
 };
 
 // Gives the object's storage back once its last reference is gone.
@@ -143,12 +163,36 @@ struct LispError : std::runtime_error {
 };
 
 // A new value of the type, its other fields empty; values come from a pool of their own.
-Value newObject(Type type);
-Value makeInt(int32_t value);
-Value makeReal(double value);
+inline Value newObject(Type type) {
+    auto* object = new (BlockPool<sizeof(Object)>::allocate()) Object(type);
+    object->references = 1;
+    return Value::adopt(object);
+}
+// Integers never change once made and eq compares them by value, so the small ones that
+// programs and look-up tables use all the time are made once and shared.
+constexpr int32_t kFirstSharedInt = -128;
+constexpr int32_t kLastSharedInt = 1023;
+extern const Value* g_sharedInts; // null until the first of them is asked for
+Value makeIntSlowly(int32_t value);
+inline Value makeInt(int32_t value) {
+    if (value >= kFirstSharedInt && value <= kLastSharedInt && g_sharedInts) {
+        return g_sharedInts[value - kFirstSharedInt];
+    }
+    return makeIntSlowly(value);
+}
+inline Value makeReal(double value) {
+    Value v = newObject(Type::Real);
+    v->real = value;
+    return v;
+}
 Value makeStr(std::wstring text);
 Value makeSym(const std::wstring& name); // the name is stored upper case
-Value cons(Value car, Value cdr);
+inline Value cons(Value car, Value cdr) {
+    Value v = newObject(Type::List);
+    v->car = std::move(car);
+    v->cdr = std::move(cdr);
+    return v;
+}
 Value makeName(Type type, const int64_t name[2]);
 Value makeSubr(const std::wstring& name, Builtin builtin);
 Value makeList(const Args& items, Value tail = nullptr);

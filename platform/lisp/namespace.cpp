@@ -22,6 +22,10 @@ std::shared_ptr<Namespace> currentNamespace() {
     return namespaces().current;
 }
 
+Namespace& currentSpace() {
+    return *namespaces().current;
+}
+
 Value lookupGlobal(const std::wstring& upperName) {
     auto& globals = namespaces().current->globals;
     auto it = globals.find(upperName);

@@ -91,6 +91,19 @@ template <int First, int Last> constexpr auto kindsOf() {
 constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
 constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
 
+// What acutRelRb relies on: among the result types, only RTSTR and RTDXF0 hold anything to free.
+constexpr bool onlyTextsToFree() {
+    for (int type = RTNONE; type <= kLastResultType; ++type) {
+        RbValueKind kind = kResultKinds[type - RTNONE];
+        bool text = type == RTSTR || type == RTDXF0;
+        if (kind == RbValueKind::Binary || (kind == RbValueKind::Text) != text) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(onlyTextsToFree(), "the result types that hold memory are RTSTR and RTDXF0");
+
 inline RbValueKind kindOf(int type) {
     if (type >= kFirstCode && type <= kLastCode) {
         return kCodeKinds[type - kFirstCode];
@@ -107,29 +120,53 @@ RbValueKind rbValueKind(int type) {
     return kindOf(type);
 }
 
-resbuf* acutNewRb(int type) {
-    // What new and delete do for a resbuf (see resbufalloc.cpp), with the pool's fast path
-    // here rather than behind another call.
+namespace {
+
+__attribute__((noinline)) resbuf* newRbSlowly(int type) {
     auto* rb = ::new (lisp::BlockPool<sizeof(resbuf)>::allocate()) resbuf;
     rb->restype = static_cast<short>(type);
     return rb;
 }
 
+} // namespace
+
+resbuf* acutNewRb(int type) {
+    // What new and delete do for a resbuf (see resbufalloc.cpp), with the pool's fast path
+    // here rather than behind another call; the slow way is apart, so the fast one saves no
+    // registers.
+    void* storage = lisp::BlockPool<sizeof(resbuf)>::tryAllocate();
+    if (!storage) {
+        return newRbSlowly(type);
+    }
+    auto* rb = ::new (storage) resbuf;
+    rb->restype = static_cast<short>(type);
+    return rb;
+}
+
 int acutRelRb(resbuf* chain) {
+    lisp::BlockPool<sizeof(resbuf)>::Run freed;
     while (chain) {
         resbuf* next = chain->rbnext;
-        switch (kindOf(chain->restype)) {
-        case RbValueKind::Text:
-            std::free(chain->resval.rstring);
-            break;
-        case RbValueKind::Binary:
-            std::free(chain->resval.rbinary.buf);
-            break;
-        default:
-            break;
+        const int type = chain->restype;
+        if (type >= RTNONE && type <= kLastResultType) {
+            // Of the result types only these two carry a text; none carries binary data.
+            if (type == RTSTR || type == RTDXF0) {
+                std::free(chain->resval.rstring);
+            }
+        } else {
+            switch (kindOf(type)) {
+            case RbValueKind::Text:
+                std::free(chain->resval.rstring);
+                break;
+            case RbValueKind::Binary:
+                std::free(chain->resval.rbinary.buf);
+                break;
+            default:
+                break;
+            }
         }
         chain->~resbuf();
-        lisp::BlockPool<sizeof(resbuf)>::release(chain);
+        freed.release(chain);
         chain = next;
     }
     return RTNORM;

@@ -2,69 +2,78 @@
 
 #include "lisp/blockpool.h"
 
+#include <cassert>
 #include <cwctype>
 
 namespace lisp {
 
 namespace {
 
-// Whether dropping the reference frees an object that holds further values: those are
-// taken over by the destructor's own loop rather than freed by recursion.
-[[gnu::always_inline]] inline bool freesChildren(const Value& v) {
-    return v && v.use_count() == 1 && (v->car || v->cdr);
-}
+using ObjectPool = BlockPool<sizeof(Object)>;
 
-// Long lists and deep nests would otherwise be freed by recursion as deep as the data. Atoms
-// and the values still shared elsewhere are let go at once; only the rest wait their turn.
-__attribute__((noinline)) void freeChildren(Value& car, Value& cdr) {
-    // Values wait on a stack of their own, without touching the heap unless deep nesting
-    // of lists inside lists needs more.
-    constexpr size_t kInline = 16;
-    Value waiting[kInline];
-    size_t count = 0;
-    std::vector<Value> more;
-    auto take = [&](Value & v) __attribute__((always_inline)) {
-        if (!freesChildren(v)) {
-            v.reset();
-        } else if (count < kInline) {
-            waiting[count++] = std::move(v);
-        } else {
-            more.push_back(std::move(v));
-        }
-    };
-    // The tail waits below the head, so a list's elements are freed before its next cell
-    // is reached, and a flat list never has more than two waiting.
-    take(cdr);
-    take(car);
-    while (count > 0 || !more.empty()) {
-        Value v;
-        if (!more.empty()) {
-            v = std::move(more.back());
-            more.pop_back();
-        } else {
-            v = std::move(waiting[--count]);
-        }
-        take(v->cdr);
-        take(v->car);
+// Numbers, conses and names never hold a text or extras, and releaseObject has taken a cons's
+// car and cdr out already: their destructor has nothing to do, and is not run. Another's may
+// free values in turn, so the run pauses for it.
+[[gnu::always_inline]] inline void freeStorage(Object* object, ObjectPool::Run& freed) noexcept {
+    switch (object->type) {
+    case Type::Int:
+    case Type::Real:
+    case Type::List:
+    case Type::Ename:
+    case Type::Pickset:
+        assert(object->text.empty() && !object->extras && !object->car && !object->cdr);
+        break;
+    default:
+        freed.pause();
+        object->~Object();
+        freed.resume();
+        break;
     }
+    freed.release(object);
 }
 
 } // namespace
 
-Object::~Object() {
-    if (freesChildren(car) || freesChildren(cdr)) {
-        freeChildren(car, cdr);
+// Lists as long as memory and nests as deep would overflow the stack if each value freed the
+// ones it holds by recursion. Here the values whose last reference goes wait on a stack of
+// their own instead, unless they hold nothing: the car is pushed last, so a list's elements
+// are freed before its next cell, and a flat list or a list of pairs never has more than two
+// waiting.
+void releaseObject(Object* object) noexcept {
+    constexpr size_t kInline = 64;
+    Object* waiting[kInline];
+    size_t count = 0;
+    std::vector<Object*> more; // deep nests only
+    ObjectPool::Run freed;
+    auto drop = [&](Object * held) __attribute__((always_inline)) {
+        if (held && --held->references == 0) {
+            if (!held->car && !held->cdr) {
+                freeStorage(held, freed);
+            } else if (count < kInline) {
+                waiting[count++] = held;
+            } else {
+                more.push_back(held);
+            }
+        }
+    };
+    for (;;) {
+        Object* cdr = object->cdr.detach();
+        Object* car = object->car.detach();
+        freeStorage(object, freed);
+        drop(cdr);
+        drop(car);
+        if (!more.empty()) {
+            object = more.back();
+            more.pop_back();
+        } else if (count > 0) {
+            object = waiting[--count];
+        } else {
+            return;
+        }
     }
 }
 
-Value newObject(Type type) {
-    return Value(new (BlockPool<sizeof(Object)>::allocate()) Object(type));
-}
-
-void releaseObject(Object* object) noexcept {
-    object->~Object();
-    BlockPool<sizeof(Object)>::release(object);
-}
+const Value* g_sharedInts = nullptr;
 
 namespace {
 
@@ -73,11 +82,6 @@ Value newInt(int32_t value) {
     v->integer = value;
     return v;
 }
-
-// Integers never change once made and eq compares them by value, so the small ones that
-// programs and look-up tables use all the time are made once and shared.
-constexpr int32_t kFirstSharedInt = -128;
-constexpr int32_t kLastSharedInt = 1023;
 
 const std::vector<Value>& sharedInts() {
     static const std::vector<Value> ints = [] {
@@ -88,22 +92,17 @@ const std::vector<Value>& sharedInts() {
         }
         return made;
     }();
+    g_sharedInts = ints.data();
     return ints;
 }
 
 } // namespace
 
-Value makeInt(int32_t value) {
+Value makeIntSlowly(int32_t value) {
     if (value >= kFirstSharedInt && value <= kLastSharedInt) {
         return sharedInts()[value - kFirstSharedInt];
     }
     return newInt(value);
-}
-
-Value makeReal(double value) {
-    auto v = newObject(Type::Real);
-    v->real = value;
-    return v;
 }
 
 Value makeStr(std::wstring text) {
@@ -127,13 +126,6 @@ Value makeSym(const std::wstring& name) {
     }
     auto v = newObject(Type::Sym);
     v->text = std::move(upper);
-    return v;
-}
-
-Value cons(Value car, Value cdr) {
-    auto v = newObject(Type::List);
-    v->car = std::move(car);
-    v->cdr = std::move(cdr);
     return v;
 }
 
