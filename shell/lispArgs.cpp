@@ -95,6 +95,19 @@ void appendChain(resbuf*& tail, resbuf* chain) {
     }
 }
 
+// The brackets and dot of (first . second) linked around two single elements; answers the
+// opening bracket and sets end to the closing one.
+[[gnu::always_inline]] inline resbuf* linkPair(resbuf* first, resbuf* second, resbuf*& end) {
+    resbuf* head = acutNewRb(RTLB);
+    resbuf* dot = acutNewRb(RTDOTE);
+    end = acutNewRb(RTLE);
+    head->rbnext = first;
+    first->rbnext = dot;
+    dot->rbnext = second;
+    second->rbnext = end;
+    return head;
+}
+
 // (first . second) from two single elements, which the pair takes over.
 resbuf* makePairOf(resbuf* first, resbuf* second) {
     if (!first || !second) {
@@ -102,14 +115,8 @@ resbuf* makePairOf(resbuf* first, resbuf* second) {
         acutRelRb(second);
         return nullptr;
     }
-    resbuf* head = acutNewRb(RTLB);
-    resbuf* dot = acutNewRb(RTDOTE);
-    resbuf* end = acutNewRb(RTLE);
-    head->rbnext = first;
-    first->rbnext = dot;
-    dot->rbnext = second;
-    second->rbnext = end;
-    return head;
+    resbuf* end = nullptr;
+    return linkPair(first, second, end);
 }
 
 // Appends (first . second) after the tail, from two single elements that the pair takes over,
@@ -120,14 +127,8 @@ resbuf* makePairOf(resbuf* first, resbuf* second) {
         acutRelRb(second);
         return;
     }
-    resbuf* head = acutNewRb(RTLB);
-    resbuf* dot = acutNewRb(RTDOTE);
-    resbuf* end = acutNewRb(RTLE);
-    head->rbnext = first;
-    first->rbnext = dot;
-    dot->rbnext = second;
-    second->rbnext = end;
-    tail->rbnext = head;
+    resbuf* end = nullptr;
+    tail->rbnext = linkPair(first, second, end);
     tail = end;
 }
 

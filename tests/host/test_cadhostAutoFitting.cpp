@@ -19,23 +19,16 @@ const std::string kCases = std::string(QV_SOURCE_DIR) + "/tests/host/fittingCase
 const std::string kAutoLisp = std::string(QV_SOURCE_DIR) + "/tests/host/autoFittingCases.lsp";
 
 std::filesystem::path projectFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("cadhost-autofit-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    CadhostRun made = runCadhost({"--new-project", dir.string()});
+    CadhostRun made;
+    auto dir = newProjectFolder("cadhost-autofit-" + name, &made);
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return dir;
 }
 
+// What the case printed after its label.
 std::string caseLine(const std::string& output, const std::string& label) {
-    const std::string key = "\n" + label + ": ";
-    const auto at = output.find(key);
-    if (at == std::string::npos) {
-        return "(not printed)";
-    }
-    const auto end = output.find('\n', at + 1);
-    return output.substr(at + key.size(),
-                         end == std::string::npos ? std::string::npos : end - at - key.size());
+    const std::string line = printedLine(output, label);
+    return line.rfind(label + ": ", 0) == 0 ? line.substr(label.size() + 2) : line;
 }
 
 struct AutoCase {

@@ -19,23 +19,15 @@ const std::string kExample = std::string(QV_SOURCE_DIR) + "/examples/ductwork-3d
 
 // A folder with a new project database; the drawing of a run lives in it.
 std::filesystem::path projectFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("cadhost-fittings-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    CadhostRun made = runCadhost({"--new-project", dir.string()});
+    CadhostRun made;
+    auto dir = newProjectFolder("cadhost-fittings-" + name, &made);
     EXPECT_EQ(made.exitCode, 0) << made.output;
     return dir;
 }
 
 // The line the case printed, from its label on.
 std::string caseLine(const std::string& output, const std::string& label) {
-    const std::string key = "\n" + label + ": ";
-    const auto at = output.find(key);
-    if (at == std::string::npos) {
-        return "(not printed)";
-    }
-    const auto end = output.find('\n', at + 1);
-    return output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    return printedLine(output, label);
 }
 
 struct StepSolids {

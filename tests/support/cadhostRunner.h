@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -77,4 +78,29 @@ inline std::vector<std::string> outputLines(const std::string& output) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// A new, empty folder of that name under the temporary folder, holding a project database made
+// by cadhost; the drawings of a run live in it.
+inline std::filesystem::path newProjectFolder(const std::string& name, CadhostRun* made = nullptr) {
+    auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    CadhostRun run = runCadhost({"--new-project", dir.string()});
+    if (made) {
+        *made = run;
+    }
+    return dir;
+}
+
+// The line a script printed from "label: " on, the label included; "(not printed)" when it
+// printed no such line.
+inline std::string printedLine(const std::string& output, const std::string& label) {
+    const std::string key = "\n" + label + ": ";
+    const auto at = output.find(key);
+    if (at == std::string::npos) {
+        return "(not printed)";
+    }
+    const auto end = output.find('\n', at + 1);
+    return output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
 }
