@@ -8,11 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <random>
 
 namespace {
 
 using namespace drawingtest;
+
+// How many files a folder holds: a failed save leaves no half-written file beside the old one.
+long filesIn(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+}
 
 TEST(NativeDrawingFile, SavedDrawingReopensWhole) {
     ScratchFolder folder;
@@ -337,12 +345,7 @@ TEST(NativeDrawingFile, AFailedSaveLeavesTheOldFileWhole) {
         EXPECT_NE(message.find(L"unchanged"), std::wstring::npos);
         EXPECT_EQ(readBytes(path), before);
         // No half-written file is left beside it.
-        int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            (void)entry;
-            ++files;
-        }
-        EXPECT_EQ(files, 1);
+        EXPECT_EQ(filesIn(folder.path()), 1);
     }
     ASSERT_EQ(db.save(), Acad::eOk);
     EXPECT_NE(readBytes(path), before);
@@ -396,12 +399,7 @@ TEST(NativeDrawingFile, ALargeDrawingIsSavedInPiecesAndAFailureInAnyOfThemChange
         EXPECT_NE(std::wstring(acdbDrawingFileMessage()).find(L"large.dwg: writing it failed"),
                   std::wstring::npos);
         EXPECT_EQ(readBytes(path), before);
-        int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            (void)entry;
-            ++files;
-        }
-        EXPECT_EQ(files, 1);
+        EXPECT_EQ(filesIn(folder.path()), 1);
     }
     ASSERT_EQ(db.save(), Acad::eOk) << acdbDrawingFileMessage();
     EXPECT_GT(readBytes(path).size(), before.size());
