@@ -149,7 +149,7 @@ const AutoCase kAutoCases[] = {
      R"(("rc" 12 12))", "nil", "END", " ", "nil| | head 0.0000"},
 };
 
-constexpr size_t kCasesPerRun = 9;
+constexpr size_t kCasesPerRun = 5;
 
 } // namespace
 
