@@ -72,19 +72,19 @@
 (setq fit-names '("SQUARE ELBOW" "RADIUS ELBOW" "ANYANGLE" "asym_branch" "conical_branch"
                   "strt_branch" "WYE" "BRANCH_ELBOW" "TRANSITION" "END" "NONE"))
 
+;; Reading and writing a row goes through the project database each time, so a length is
+;; written only when it differs from what it must be.
 (defun fit-column (key column) (project-getColumn "tblDuct" key column))
-(defun fit-store (key column value)
-  (project-setColumns "tblDuct" key (list (cons column value))))
+(defun fit-put (key column now wanted)
+  (if (not (equal now wanted 1e-9))
+    (project-setColumns "tblDuct" key (list (cons column wanted)))))
 
 ;; The fitting at the duct's end, by name or chosen (name nil): (pieces head tails), where
 ;; pieces lists the pieces built ("nil" when the module answered nil), head is the length
-;; the fitting took of the duct and tails what it took of each duct after it. Those start at
-;; -1.0, so a fitting that leaves them alone shows.
-(defun fit-build (key name / next kept result built)
-  (setq next (vl-remove 0 (getNextDuctsTransparent key nil T))
-        kept (cons (fit-column key "HEADLENGTH3D")
-                   (mapcar '(lambda (k) (fit-column k "TAILLENGTH3D")) next)))
-  (foreach k next (fit-store k "TAILLENGTH3D" -1.0))
+;; the fitting took of the duct and tails what it took of each duct after it (next). Before
+;; each build the head stands at its length as drawn (head0) and the tails at -1.0, so a
+;; fitting that leaves them alone shows; the lengths are set back so after it.
+(defun fit-build (key name next head0 / result built)
   (setq result (if name (qv_hvac-drawTripleFitting key 0 nil name)
                         (qv_hvac-drawTripleFitting key 0 nil)))
   (setq built (list (cond ((null result) "nil")
@@ -94,9 +94,22 @@
                     (fit-column key "HEADLENGTH3D")
                     (mapcar '(lambda (k) (fit-column k "TAILLENGTH3D")) next)))
   (if (listp result) (foreach p result (if (cdr p) (entdel (cdr p)))))
-  (fit-store key "HEADLENGTH3D" (car kept))
-  (mapcar '(lambda (k v) (fit-store k "TAILLENGTH3D" v)) next (cdr kept))
+  (fit-put key "HEADLENGTH3D" (cadr built) head0)
+  (mapcar '(lambda (k v) (fit-put k "TAILLENGTH3D" v -1.0)) next (caddr built))
   built)
+
+;; The chosen fitting at the duct's end and the names that build the same, as (chosen same);
+;; the duct's and the next ducts' lengths are as drawn again afterwards.
+(defun fit-compare (key / next head0 tails0 chosen same)
+  (setq next (vl-remove 0 (getNextDuctsTransparent key nil T))
+        head0 (fit-column key "HEADLENGTH3D")
+        tails0 (mapcar '(lambda (k) (fit-column k "TAILLENGTH3D")) next))
+  (mapcar '(lambda (k v) (fit-put k "TAILLENGTH3D" v -1.0)) next tails0)
+  (setq chosen (fit-build key nil next head0))
+  (foreach name fit-names
+    (if (equal (fit-build key name next head0) chosen 1e-9) (setq same (append same (list name)))))
+  (mapcar '(lambda (k v) (fit-put k "TAILLENGTH3D" -1.0 v)) next tails0)
+  (list chosen same))
 
 ;; "Solid Transition1 18.00 | 18.00": the pieces, the length taken of the duct, then of each
 ;; duct after it; "nil" when the module answered nil.
@@ -111,9 +124,8 @@
 
 (princ "\n\nkey  built at its end                    chosen fitting: the names that build the same")
 (foreach e (ssgetx-duct)
-  (setq key (cdr (assoc 90 (entget e))) chosen (fit-build key nil) same nil)
-  (foreach name fit-names
-    (if (equal (fit-build key name) chosen 1e-9) (setq same (append same (list name)))))
+  (setq key (cdr (assoc 90 (entget e))) compared (fit-compare key)
+        chosen (car compared) same (cadr compared))
   (princ (strcat "\n" (itoa key) "    " (fit-text chosen)))
   (repeat (- 34 (strlen (fit-text chosen))) (princ " "))
   (princ (if (= (length same) (length fit-names))

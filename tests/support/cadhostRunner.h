@@ -2,7 +2,9 @@
 // ended. Used by the end-to-end tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,18 @@ inline CadhostRun runCadhostWith(const std::vector<std::string>& launcher,
     std::string command;
     if (!workDir.empty()) {
         command = "cd " + shellQuote(workDir) + " && ";
+    }
+    // Under the sanitizers allocations are unwound fully so that leak reports can be matched
+    // against the STEP translator's one-time set-up; that makes every allocation slow. A run
+    // that writes no STEP needs none of it, and unwinds the fast way.
+    if (const char* options = std::getenv("ASAN_OPTIONS");
+        options && std::find(args.begin(), args.end(), "--step") == args.end()) {
+        std::string fast = options;
+        const std::string slow = "fast_unwind_on_malloc=0";
+        if (const auto at = fast.find(slow); at != std::string::npos) {
+            fast.replace(at, slow.size(), "fast_unwind_on_malloc=1");
+            command += "ASAN_OPTIONS=" + shellQuote(fast) + " ";
+        }
     }
     for (const auto& word : launcher) {
         command += shellQuote(word) + " ";
