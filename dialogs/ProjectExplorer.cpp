@@ -785,6 +785,15 @@ void CDialogProjectExplorerHVAC::openRow(int row) {
     expandRow(row);
 }
 
+int CDialogProjectExplorerHVAC::openNext(int after, int level,
+                                         const std::function<bool(int)>& match) {
+    const int row = scan(after, level, match);
+    if (row >= 0) {
+        openRow(row);
+    }
+    return row;
+}
+
 int CDialogProjectExplorerHVAC::scan(int after, int level,
                                      const std::function<bool(int)>& match) const {
     if (after < 0) {
@@ -863,27 +872,15 @@ void CDialogProjectExplorerHVAC::GotoDiffuserDevice(int id) {
         return;
     }
     ExpandDiffuserLevel1(row);
-    row = scan(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
-    row = scan(row, 3, [&](int r) {
+    row = openNext(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
+    row = openNext(row, 3, [&](int r) {
         return text(r, L"ixGroup") == group &&
                (bCalloutFirst ? text(r, L"ixSch") == schedule : text(r, L"dwg") == drawing);
     });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
-    row = scan(row, 4, [&](int r) {
+    row = openNext(row, 4, [&](int r) {
         return text(r, L"ixGroup") == group && text(r, L"ixSch") == schedule &&
                text(r, L"dwg") == drawing;
     });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
     row = scan(row, 5, [&](int r) { return number(r, L"ixList") == id; });
     if (row >= 0) {
         grid.SetFocusCell(row, 0);
@@ -901,19 +898,12 @@ void CDialogProjectExplorerHVAC::GotoDuctDevice(int id) {
         return;
     }
     ExpandDuctLevel1(row);
-    row = scan(row, 2, [&](int r) {
+    row = openNext(row, 2, [&](int r) {
         return bCalloutFirst ? text(r, L"ixGroup") == airflow : text(r, L"dwg") == drawing;
     });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
-    row = scan(row, 3,
-               [&](int r) { return text(r, L"ixGroup") == airflow && text(r, L"dwg") == drawing; });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
+    row = openNext(row, 3, [&](int r) {
+        return text(r, L"ixGroup") == airflow && text(r, L"dwg") == drawing;
+    });
     row = scan(row, 4, [&](int r) { return number(r, L"ixList") == id; });
     if (row >= 0) {
         grid.SetFocusCell(row, 0);
@@ -943,17 +933,9 @@ void CDialogProjectExplorerHVAC::GotoDiffuserCallout() {
         return;
     }
     ExpandDiffuserLevel1(row);
-    row = scan(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
+    row = openNext(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
     if (!bCalloutFirst) {
-        row = scan(row, 3, [&](int r) { return text(r, L"dwg") == drawing; });
-        if (row < 0) {
-            return;
-        }
-        openRow(row);
+        row = openNext(row, 3, [&](int r) { return text(r, L"dwg") == drawing; });
     }
     row = scan(row, bCalloutFirst ? 3 : 4, [&](int r) { return text(r, L"ixSch") == schedule; });
     if (row >= 0) {
@@ -989,18 +971,10 @@ void CDialogProjectExplorerHVAC::GotoDiffuserDrawing() {
         return;
     }
     ExpandDiffuserLevel1(row);
-    row = scan(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
-    if (row < 0) {
-        return;
-    }
-    openRow(row);
+    row = openNext(row, 2, [&](int r) { return text(r, L"ixGroup") == group; });
     if (bCalloutFirst) {
         const CString scheduleText = formatInt(schedule);
-        row = scan(row, 3, [&](int r) { return text(r, L"ixSch") == scheduleText; });
-        if (row < 0) {
-            return;
-        }
-        openRow(row);
+        row = openNext(row, 3, [&](int r) { return text(r, L"ixSch") == scheduleText; });
     }
     row = scan(row, bCalloutFirst ? 4 : 3, [&](int r) { return text(r, L"dwg") == sTargetDwg; });
     if (row >= 0) {
@@ -1024,11 +998,7 @@ void CDialogProjectExplorerHVAC::GotoDuctDrawing() {
         if (airflow.IsEmpty()) {
             return;
         }
-        row = scan(row, 2, [&](int r) { return text(r, L"ixGroup") == airflow; });
-        if (row < 0) {
-            return;
-        }
-        openRow(row);
+        row = openNext(row, 2, [&](int r) { return text(r, L"ixGroup") == airflow; });
     }
     row = scan(row, bCalloutFirst ? 3 : 2, [&](int r) { return text(r, L"dwg") == sTargetDwg; });
     if (row >= 0) {
@@ -1054,11 +1024,7 @@ void CDialogProjectExplorerHVAC::GotoDuctCallout() {
     }
     ExpandDuctLevel1(row);
     if (!bCalloutFirst) {
-        row = scan(row, 2, [&](int r) { return text(r, L"dwg") == drawing; });
-        if (row < 0) {
-            return;
-        }
-        openRow(row);
+        row = openNext(row, 2, [&](int r) { return text(r, L"dwg") == drawing; });
     }
     row = scan(row, bCalloutFirst ? 2 : 3, [&](int r) { return text(r, L"ixGroup") == airflow; });
     if (row >= 0) {

@@ -104,6 +104,9 @@ private:
                        const wchar_t* parentKey, const CString& parentValue);
     // The first row after `after` of that level that matches; -1 when none does.
     int scan(int after, int level, const std::function<bool(int)>& match) const;
+    // The same row, opened; -1 when there is none, or when `after` is -1 itself, so the steps
+    // down to a row can follow one another and stop at the first that finds nothing.
+    int openNext(int after, int level, const std::function<bool(int)>& match);
     int headerRow(int deviceType) const;
     void focusRow(int row);
     void GotoDiffuserDevice(int id);
