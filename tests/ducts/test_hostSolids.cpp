@@ -6,6 +6,7 @@
 #include "ed/alerts.h"
 #include "shell/drawingUtils.h"
 #include "solid/dbsol3d.h"
+#include "support/solidMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,6 @@ double prismatoid(double length, double w1, double d1, double w2, double d2) {
 // Circles changing linearly along the length, offset or not.
 double frustum(double length, double r1, double r2) {
     return M_PI * length / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
-}
-
-double volumeOf(const AcDb3dSolid& solid) {
-    double volume = 0;
-    AcGePoint3d centroid;
-    AcDbExtents extents;
-    EXPECT_EQ(solid.getMassProp(volume, centroid, extents), Acad::eOk);
-    return volume;
 }
 
 struct Measured {

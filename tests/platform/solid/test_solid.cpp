@@ -3,6 +3,7 @@
 #include "gi/girecorder.h"
 #include "solid/dbsol3d.h"
 #include "solid/solidbody.h"
+#include "support/solidMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace {
-
-double volumeOf(const AcDb3dSolid& solid) {
-    double volume = 0.0;
-    AcGePoint3d centre;
-    AcDbExtents box;
-    EXPECT_EQ(solid.getMassProp(volume, centre, box), Acad::eOk);
-    return volume;
-}
 
 AcGePoint3dArray outline(std::initializer_list<AcGePoint3d> points) {
     AcGePoint3dArray array;
