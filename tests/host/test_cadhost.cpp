@@ -161,10 +161,7 @@ TEST(Cadhost, ExistingDrawingFilesAreRefusedUntouched) {
 namespace {
 
 std::filesystem::path cadhostScratch(const std::string& name) {
-    auto folder = std::filesystem::temp_directory_path() / ("cadhost-files-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return freshFolder("cadhost-files-" + name);
 }
 
 std::string fileBytes(const std::string& path) {

@@ -18,10 +18,7 @@ const std::string kTwoOverlappingBodies[] = {
 };
 
 std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("cadhost-solids-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return freshFolder("cadhost-solids-" + name);
 }
 
 std::vector<std::string> withBodies(std::vector<std::string> more) {

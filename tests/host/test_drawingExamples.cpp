@@ -20,13 +20,6 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::filesystem::path freshFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -88,9 +81,9 @@ TEST(DrawingExamples, RoomsAndDuctsArePicturedAsTheExampleShows) {
     auto dir = freshFolder("cadhost-rooms-example");
     ASSERT_EQ(runCadhost({"--new-project", dir.string()}).exitCode, 0);
     auto svgPath = dir / "rooms.svg";
-    CadhostRun run = runCadhost({(dir / "plan.dwg").string(), "--input",
-                                 kExamples + "rooms-input.txt", "-l", kExamples + "rooms.lsp",
-                                 "--svg", svgPath.string()});
+    CadhostRun run =
+        runCadhost({(dir / "plan.dwg").string(), "--input", kExamples + "rooms-input.txt", "-l",
+                    kExamples + "rooms.lsp", "--svg", svgPath.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("rooms 3, room at the branch's end 2, corridor area 57600"),
               std::string::npos)

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -72,7 +72,8 @@ inline CadhostRun runCadhostWith(const std::vector<std::string>& launcher,
     return run;
 }
 
-inline CadhostRun runCadhost(const std::vector<std::string>& args, const std::string& workDir = "") {
+inline CadhostRun runCadhost(const std::vector<std::string>& args,
+                             const std::string& workDir = "") {
     return runCadhostWith({}, args, workDir);
 }
 
@@ -94,12 +95,18 @@ inline std::vector<std::string> outputLines(const std::string& output) {
     return lines;
 }
 
-// A new, empty folder of that name under the temporary folder, holding a project database made
-// by cadhost; the drawings of a run live in it.
-inline std::filesystem::path newProjectFolder(const std::string& name, CadhostRun* made = nullptr) {
+// A new, empty folder of that name under the temporary folder (what an earlier run left there
+// is removed).
+inline std::filesystem::path freshFolder(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A fresh folder holding a project database made by cadhost; the drawings of a run live in it.
+inline std::filesystem::path newProjectFolder(const std::string& name, CadhostRun* made = nullptr) {
+    auto dir = freshFolder(name);
     CadhostRun run = runCadhost({"--new-project", dir.string()});
     if (made) {
         *made = run;
