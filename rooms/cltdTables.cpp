@@ -61,13 +61,8 @@ bool isTableHour(int hour) {
 }
 
 // The mean of two columns' values, truncated toward zero (C++ integer division).
-template <size_t count>
-long columnsValue(const int16_t (&columns)[count][kHours], OrientationColumns which, int hour) {
-    const long first = columns[which.first][hour];
-    if (which.second == which.first) {
-        return first;
-    }
-    return (first + columns[which.second][hour]) / 2;
+long columnsMean(const int16_t* first, const int16_t* second, int hour) {
+    return first == second ? first[hour] : (long(first[hour]) + second[hour]) / 2;
 }
 
 // A wall has no horizontal column; "UP" reads north there.
@@ -78,33 +73,59 @@ OrientationColumns wallColumns(OrientationColumns columns) {
     return columns;
 }
 
-// What one body needs to read one hour of one month, resolved once per call.
+// What one body needs to read a month, resolved once per call: the hourly values of the one
+// or two columns it averages.
+struct HourColumns {
+    const int16_t* first;
+    const int16_t* second;
+};
 struct RoofRow {
     int latitude;
     int roof;
-    long operator()(long month, int hour) const {
-        return roofCLTDTable[month][latitude][roof][hour];
+    HourColumns operator()(long month) const {
+        const int16_t* hours = roofCLTDTable[month][latitude][roof];
+        return {hours, hours};
     }
 };
 struct WallRow {
     int latitude;
     int wall;
     OrientationColumns columns;
-    long operator()(long month, int hour) const {
-        return columnsValue(wallCLTDTables[month][latitude][wall], columns, hour);
+    HourColumns operator()(long month) const {
+        const auto& row = wallCLTDTables[month][latitude][wall];
+        return {row[columns.first], row[columns.second]};
     }
 };
 struct GlassRow {
     int latitude;
     int zone;
     OrientationColumns columns;
-    long operator()(long month, int hour) const {
-        return columnsValue(glassSCLTable[month][latitude][zone], columns, hour);
+    HourColumns operator()(long month) const {
+        const auto& row = glassSCLTable[month][latitude][zone];
+        return {row[columns.first], row[columns.second]};
     }
 };
 
 template <class Row> long lookUp(const Row& row, long month, int hour) {
-    return isTableMonth(month) && isTableHour(hour) ? row(month, hour) : 0;
+    if (!isTableMonth(month) || !isTableHour(hour)) {
+        return 0;
+    }
+    const HourColumns columns = row(month);
+    return columnsMean(columns.first, columns.second, hour);
+}
+
+// The month's 24 values; all 0 for a month outside the tables.
+template <class Row> void monthValues(const Row& row, long month, long (&values)[kHours]) {
+    if (!isTableMonth(month)) {
+        for (long& value : values) {
+            value = 0;
+        }
+        return;
+    }
+    const HourColumns columns = row(month);
+    for (int hour = 0; hour < kHours; ++hour) {
+        values[hour] = columnsMean(columns.first, columns.second, hour);
+    }
 }
 
 // The list of 24 pairs for each month argument left at the cursor.
@@ -123,8 +144,11 @@ template <class Row> int returnMonths(resbuf* cursor, const Row& row) {
         if (cursor == before) {
             lispNextArg(cursor);
         }
+        long values[kHours];
+        monthValues(row, month, values);
+        const double monthKey = month / 100.0;
         for (int hour = 0; hour < kHours; ++hour) {
-            lispListAddRealLong(hour + month / 100.0, lookUp(row, month, hour), tail);
+            lispListAddRealLong(hour + monthKey, values[hour], tail);
         }
     }
     lispListReturn(head, tail);
@@ -165,7 +189,7 @@ int glassZoneIndex(wchar_t zone) {
 OrientationColumns orientationIndices(const wchar_t* orientation) {
     if (orientation) {
         for (const auto& point : kCompassPoints) {
-            if (std::wcscmp(point.text, orientation) == 0) {
+            if (point.text[0] == orientation[0] && std::wcscmp(point.text, orientation) == 0) {
                 return point.columns;
             }
         }

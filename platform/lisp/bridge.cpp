@@ -344,7 +344,99 @@ bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
     return true;
 }
 
+// The shape nearly every list a module answers has: RTLB, then atoms and pairs
+// RTLB atom RTDOTE atom RTLE, then the RTLE that ends the chain. Read in one loop with the
+// commonest atoms made in place; any other chain answers false, having made nothing that
+// stays, for the general readers.
+class FlatListReader {
+public:
+    bool read(const resbuf* chain, Value& out) {
+        const resbuf* rb = chain->rbnext;
+        for (; rb && rb->restype != RTLE; rb = rb->rbnext) {
+            // Each object is linked in before it is filled, so that dropping the head frees
+            // whatever was made, however the reading ends.
+            Object* cell = m_held.make(Type::List);
+            (m_last ? m_last->cdr : m_head) = Value::adopt(cell);
+            m_last = cell;
+            Object* item = nullptr;
+            if (rb->restype != RTLB) {
+                if (!atom(rb, item)) {
+                    break;
+                }
+                cell->car = Value::adopt(item);
+                continue;
+            }
+            const resbuf* a = rb->rbnext;
+            const resbuf* dot = a ? a->rbnext : nullptr;
+            const resbuf* b = dot ? dot->rbnext : nullptr;
+            const resbuf* end = b ? b->rbnext : nullptr;
+            if (!end || dot->restype != RTDOTE || end->restype != RTLE) {
+                break;
+            }
+            Object* pair = m_held.make(Type::List);
+            cell->car = Value::adopt(pair);
+            if (!atom(a, item)) {
+                break;
+            }
+            pair->car = Value::adopt(item);
+            if (!atom(b, item)) {
+                break;
+            }
+            pair->cdr = Value::adopt(item);
+            rb = end;
+        }
+        m_held.pause();
+        if (!rb || rb->restype != RTLE || rb->rbnext) {
+            m_head.reset();
+            return false;
+        }
+        out = std::move(m_head);
+        return true;
+    }
+
+private:
+    // The value of a single element, false for any other element.
+    [[gnu::always_inline]] bool atom(const resbuf* rb, Object*& out) {
+        int32_t integer;
+        switch (rb->restype) {
+        case RTREAL:
+            out = m_held.make(Type::Real);
+            out->real = rb->resval.rreal;
+            return true;
+        case RTSHORT:
+            integer = rb->resval.rint;
+            break;
+        case RTLONG:
+            integer = rb->resval.rlong;
+            break;
+        default:
+            if (!isSingle(rb)) {
+                return false;
+            }
+            out = m_held.single(rb);
+            return true;
+        }
+        if (integer >= kFirstSharedInt && integer <= kLastSharedInt && g_sharedInts) {
+            out = g_sharedInts[integer - kFirstSharedInt].get();
+            ++out->references;
+            return true;
+        }
+        out = m_held.single(rb);
+        return true;
+    }
+
+    HeldObjects m_held;
+    Value m_head;
+    Object* m_last = nullptr;
+};
+
 Value valueOfList(const resbuf* chain) {
+    if (chain->restype == RTLB) {
+        Value flat;
+        if (FlatListReader().read(chain, flat)) {
+            return flat;
+        }
+    }
     Value simple;
     size_t count = 0;
     if (readSimpleChain(chain, simple, count)) {
@@ -467,6 +559,37 @@ void appendAsResbuf(const Value& v, resbuf*& head, resbuf*& tail, int depth) {
     link(rb, head, tail);
 }
 
+// Refuses, as appendAsResbuf would, a value that has no elements.
+void checkConvertible(const Value& v, int depth = 0) {
+    if (depth > kMaxDepth) {
+        throw LispError(L"stack overflow");
+    }
+    if (!v) {
+        return;
+    }
+    switch (v->type) {
+    case Type::Int:
+    case Type::Real:
+    case Type::Str:
+    case Type::Sym:
+    case Type::Ename:
+    case Type::Pickset:
+        return;
+    case Type::List: {
+        Value cell = v;
+        for (; isCons(cell); cell = cell->cdr) {
+            checkConvertible(cell->car, depth + 1);
+        }
+        if (cell) {
+            checkConvertible(cell, depth + 1);
+        }
+        return;
+    }
+    default:
+        throw LispError(L"bad argument type: " + prin1Text(v));
+    }
+}
+
 Value callExternal(const Value& fn, Args& args) {
     int (*handler)() = fn->hostFunction();
     if (!handler) {
@@ -477,23 +600,15 @@ Value callExternal(const Value& fn, Args& args) {
     if (!handler) {
         throw LispError(L"no function definition: " + upperCase(fn->text));
     }
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    try {
-        for (const auto& arg : args) {
-            appendAsResbuf(arg, head, tail);
-        }
-    } catch (...) {
-        acutRelRb(head);
-        throw;
+    // The elements are made when the function asks for them; what cannot be made into
+    // elements is refused before it runs.
+    for (const auto& arg : args) {
+        checkConvertible(arg);
     }
     auto& frames = callStack();
-    frames.push_back(CallFrame{head, nullptr, fn->hostFunction() ? -1 : fn->code});
+    frames.push_back(CallFrame{&args, nullptr, fn->hostFunction() ? -1 : fn->code});
     struct PopFrame {
-        ~PopFrame() {
-            acutRelRb(callStack().back().args);
-            callStack().pop_back();
-        }
+        ~PopFrame() { callStack().pop_back(); }
     } pop;
     int status = RSERR;
     try {
@@ -553,7 +668,21 @@ int acedGetFunCode() {
 
 resbuf* acedGetArgs() {
     auto& frames = lisp::callStack();
-    return frames.empty() ? nullptr : acutCopyRb(frames.back().args);
+    if (frames.empty() || !frames.back().args) {
+        return nullptr;
+    }
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    try {
+        // The call refused what could not be made into elements before it ran.
+        for (const auto& arg : *frames.back().args) {
+            lisp::appendAsResbuf(arg, head, tail);
+        }
+    } catch (...) {
+        acutRelRb(head);
+        return nullptr;
+    }
+    return head;
 }
 
 int acedRetInt(int value) {

@@ -29,7 +29,7 @@ void defineBuiltin(const std::wstring& upperName, Value function);
 
 // One external function call in progress: what acedGetArgs copies and acedRet... sets.
 struct CallFrame {
-    resbuf* args = nullptr; // owned
+    const Args* args = nullptr; // the call's arguments, made into elements when asked for
     Value result;
     int code = 0;
 };

@@ -143,27 +143,40 @@ resbuf* acutNewRb(int type) {
     return rb;
 }
 
+namespace {
+
+// Frees what a group code element holds.
+void freeGroupValue(resbuf* rb) {
+    switch (kindOf(rb->restype)) {
+    case RbValueKind::Text:
+        std::free(rb->resval.rstring);
+        break;
+    case RbValueKind::Binary:
+        std::free(rb->resval.rbinary.buf);
+        break;
+    default:
+        break;
+    }
+}
+
+// Of the result types only these two carry a text; none carries binary data.
+constexpr uint32_t kTextResults = (uint32_t(1) << (RTSTR - RTNONE)) |
+                                  (uint32_t(1) << (RTDXF0 - RTNONE));
+static_assert(kLastResultType - RTNONE < 32, "the result types fit one mask");
+
+} // namespace
+
 int acutRelRb(resbuf* chain) {
     lisp::BlockPool<sizeof(resbuf)>::Run freed;
     while (chain) {
         resbuf* next = chain->rbnext;
-        const int type = chain->restype;
-        if (type >= RTNONE && type <= kLastResultType) {
-            // Of the result types only these two carry a text; none carries binary data.
-            if (type == RTSTR || type == RTDXF0) {
+        const unsigned offset = unsigned(chain->restype - RTNONE);
+        if (offset < 32) {
+            if ((kTextResults >> offset) & 1) {
                 std::free(chain->resval.rstring);
             }
         } else {
-            switch (kindOf(type)) {
-            case RbValueKind::Text:
-                std::free(chain->resval.rstring);
-                break;
-            case RbValueKind::Binary:
-                std::free(chain->resval.rbinary.buf);
-                break;
-            default:
-                break;
-            }
+            freeGroupValue(chain);
         }
         chain->~resbuf();
         freed.release(chain);

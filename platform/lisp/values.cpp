@@ -35,34 +35,56 @@ using ObjectPool = BlockPool<sizeof(Object)>;
 } // namespace
 
 // Lists as long as memory and nests as deep would overflow the stack if each value freed the
-// ones it holds by recursion. Here the values whose last reference goes wait on a stack of
-// their own instead, unless they hold nothing: the car is pushed last, so a list's elements
-// are freed before its next cell, and a flat list or a list of pairs never has more than two
-// waiting.
+// ones it holds by recursion. Here a list's cells are followed one after another, and values
+// whose last reference goes that hold others wait on a stack of their own; an element that
+// holds only values holding nothing (a pair of atoms, the commonest element there is) is
+// freed on the spot. A flat list or a list of pairs never has anything waiting.
 void releaseObject(Object* object) noexcept {
     constexpr size_t kInline = 64;
     Object* waiting[kInline];
     size_t count = 0;
     std::vector<Object*> more; // deep nests only
     ObjectPool::Run freed;
-    auto drop = [&](Object * held) __attribute__((always_inline)) {
-        if (held && --held->references == 0) {
-            if (!held->car && !held->cdr) {
-                freeStorage(held, freed);
-            } else if (count < kInline) {
-                waiting[count++] = held;
-            } else {
-                more.push_back(held);
-            }
+    auto holdsNothing = [](const Object* held) __attribute__((always_inline)) {
+        return !held->car && !held->cdr;
+    };
+    // A value that holds nothing, freed once its last reference goes.
+    auto dropLeaf = [&](Object * held) __attribute__((always_inline)) {
+        if (--held->references == 0) {
+            freeStorage(held, freed);
+        }
+    };
+    auto wait = [&](Object * held) __attribute__((always_inline)) {
+        if (count < kInline) {
+            waiting[count++] = held;
+        } else {
+            more.push_back(held);
         }
     };
     for (;;) {
         Object* cdr = object->cdr.detach();
         Object* car = object->car.detach();
         freeStorage(object, freed);
-        drop(cdr);
-        drop(car);
-        if (!more.empty()) {
+        if (car && --car->references == 0) {
+            Object* first = car->car.get();
+            Object* second = car->cdr.get();
+            if ((!first || holdsNothing(first)) && (!second || holdsNothing(second))) {
+                car->car.detach();
+                car->cdr.detach();
+                freeStorage(car, freed);
+                if (first) {
+                    dropLeaf(first);
+                }
+                if (second) {
+                    dropLeaf(second);
+                }
+            } else {
+                wait(car);
+            }
+        }
+        if (cdr && --cdr->references == 0) {
+            object = cdr;
+        } else if (!more.empty()) {
             object = more.back();
             more.pop_back();
         } else if (count > 0) {
