@@ -63,7 +63,6 @@ union ads_u_val {
         short clen;
         char* buf;
     } rbinary;
-    unsigned char ihandle[8];
 };
 
 // Allocated with new and released with delete, as the host does; its texts and binary chunks

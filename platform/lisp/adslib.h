@@ -7,8 +7,23 @@
 #pragma once
 
 #include "lisp/adsdef.h"
+#include "lisp/blockpool.h"
 
-resbuf* acutNewRb(int type);
+#include <new>
+
+// A new element of the type, its value empty. Made inline from the thread's own free blocks,
+// so that a caller making elements in a row keeps the pool's count at hand; the pool's slow
+// way is the one call.
+resbuf* acutNewRbSlowly(int type);
+inline resbuf* acutNewRb(int type) {
+    void* storage = lisp::BlockPool<sizeof(resbuf)>::tryAllocate();
+    if (!storage) {
+        return acutNewRbSlowly(type);
+    }
+    auto* rb = ::new (storage) resbuf;
+    rb->restype = static_cast<short>(type);
+    return rb;
+}
 int acutRelRb(resbuf* chain);
 // A copy of the text that a text element may own.
 ACHAR* acutNewString(const ACHAR* text);

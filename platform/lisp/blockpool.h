@@ -185,8 +185,10 @@ private:
     // the first release and every one after the thread's end take the slow way.
     struct Local {
         void** slots = nullptr; // room for kLocalLimit addresses once armed
-        std::size_t count = 0;
-        std::size_t room = 0;
+        // Of a type no block's contents have, so that writing into a block just taken never
+        // makes the compiler read the count again.
+        unsigned long long count = 0;
+        unsigned long long room = 0;
         bool armed = false;
 
         void arm() noexcept {

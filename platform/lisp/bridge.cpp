@@ -347,17 +347,63 @@ bool readSimpleChain(const resbuf* chain, Value& out, size_t& count) {
 // The shape nearly every list a module answers has: RTLB, then atoms and pairs
 // RTLB atom RTDOTE atom RTLE, then the RTLE that ends the chain. Read in one loop with the
 // commonest atoms made in place; any other chain answers false, having made nothing that
-// stays, for the general readers.
-class FlatListReader {
-public:
-    bool read(const resbuf* chain, Value& out) {
-        const resbuf* rb = chain->rbnext;
+// stays, for the general readers. Everything the loop works with is local, so that it stays
+// in registers while the objects are written.
+bool readFlatList(const resbuf* chain, Value& out) {
+    using Pool = BlockPool<sizeof(Object)>;
+    Pool::Take take;
+    Object* head = nullptr;
+    Object* last = nullptr;
+    auto make = [&take](Type type) __attribute__((always_inline)) {
+        auto* object = new (take.allocate()) Object(type);
+        object->references = 1;
+        return object;
+    };
+    // The value of a single element, or false for any other element.
+    auto atom = [&](const resbuf* rb, Object*& value) __attribute__((always_inline)) {
+        int32_t integer;
+        switch (rb->restype) {
+        case RTREAL:
+            value = make(Type::Real);
+            value->real = rb->resval.rreal;
+            return true;
+        case RTSHORT:
+            integer = rb->resval.rint;
+            break;
+        case RTLONG:
+            integer = rb->resval.rlong;
+            break;
+        default:
+            if (!isSingle(rb)) {
+                return false;
+            }
+            take.pause();
+            value = singleValue(rb).detach();
+            take.resume();
+            return true;
+        }
+        if (integer >= kFirstSharedInt && integer <= kLastSharedInt && g_sharedInts) {
+            value = g_sharedInts[integer - kFirstSharedInt].get();
+            ++value->references;
+            return true;
+        }
+        take.pause();
+        value = makeInt(integer).detach();
+        take.resume();
+        return true;
+    };
+    const resbuf* rb = chain->rbnext;
+    try {
         for (; rb && rb->restype != RTLE; rb = rb->rbnext) {
             // Each object is linked in before it is filled, so that dropping the head frees
             // whatever was made, however the reading ends.
-            Object* cell = m_held.make(Type::List);
-            (m_last ? m_last->cdr : m_head) = Value::adopt(cell);
-            m_last = cell;
+            Object* cell = make(Type::List);
+            if (last) {
+                last->cdr = Value::adopt(cell);
+            } else {
+                head = cell;
+            }
+            last = cell;
             Object* item = nullptr;
             if (rb->restype != RTLB) {
                 if (!atom(rb, item)) {
@@ -373,7 +419,7 @@ public:
             if (!end || dot->restype != RTDOTE || end->restype != RTLE) {
                 break;
             }
-            Object* pair = m_held.make(Type::List);
+            Object* pair = make(Type::List);
             cell->car = Value::adopt(pair);
             if (!atom(a, item)) {
                 break;
@@ -385,55 +431,24 @@ public:
             pair->cdr = Value::adopt(item);
             rb = end;
         }
-        m_held.pause();
-        if (!rb || rb->restype != RTLE || rb->rbnext) {
-            m_head.reset();
-            return false;
-        }
-        out = std::move(m_head);
-        return true;
+    } catch (...) {
+        take.pause();
+        Value::adopt(head);
+        throw;
     }
-
-private:
-    // The value of a single element, false for any other element.
-    [[gnu::always_inline]] bool atom(const resbuf* rb, Object*& out) {
-        int32_t integer;
-        switch (rb->restype) {
-        case RTREAL:
-            out = m_held.make(Type::Real);
-            out->real = rb->resval.rreal;
-            return true;
-        case RTSHORT:
-            integer = rb->resval.rint;
-            break;
-        case RTLONG:
-            integer = rb->resval.rlong;
-            break;
-        default:
-            if (!isSingle(rb)) {
-                return false;
-            }
-            out = m_held.single(rb);
-            return true;
-        }
-        if (integer >= kFirstSharedInt && integer <= kLastSharedInt && g_sharedInts) {
-            out = g_sharedInts[integer - kFirstSharedInt].get();
-            ++out->references;
-            return true;
-        }
-        out = m_held.single(rb);
-        return true;
+    take.pause();
+    if (!rb || rb->restype != RTLE || rb->rbnext) {
+        Value::adopt(head);
+        return false;
     }
-
-    HeldObjects m_held;
-    Value m_head;
-    Object* m_last = nullptr;
-};
+    out = Value::adopt(head);
+    return true;
+}
 
 Value valueOfList(const resbuf* chain) {
     if (chain->restype == RTLB) {
         Value flat;
-        if (FlatListReader().read(chain, flat)) {
+        if (readFlatList(chain, flat)) {
             return flat;
         }
     }

@@ -120,25 +120,9 @@ RbValueKind rbValueKind(int type) {
     return kindOf(type);
 }
 
-namespace {
-
-__attribute__((noinline)) resbuf* newRbSlowly(int type) {
+resbuf* acutNewRbSlowly(int type) {
+    // What new does for a resbuf (see resbufalloc.cpp).
     auto* rb = ::new (lisp::BlockPool<sizeof(resbuf)>::allocate()) resbuf;
-    rb->restype = static_cast<short>(type);
-    return rb;
-}
-
-} // namespace
-
-resbuf* acutNewRb(int type) {
-    // What new and delete do for a resbuf (see resbufalloc.cpp), with the pool's fast path
-    // here rather than behind another call; the slow way is apart, so the fast one saves no
-    // registers.
-    void* storage = lisp::BlockPool<sizeof(resbuf)>::tryAllocate();
-    if (!storage) {
-        return newRbSlowly(type);
-    }
-    auto* rb = ::new (storage) resbuf;
     rb->restype = static_cast<short>(type);
     return rb;
 }
