@@ -4,8 +4,6 @@
 #include "shell/lispArgs.h"
 #include "shell/lispTable.h"
 
-#include <cwchar>
-
 namespace {
 
 constexpr int kMonths = 12;
@@ -186,10 +184,23 @@ int glassZoneIndex(wchar_t zone) {
     }
 }
 
+namespace {
+
+bool sameText(const wchar_t* a, const wchar_t* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (*a == L'\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 OrientationColumns orientationIndices(const wchar_t* orientation) {
     if (orientation) {
         for (const auto& point : kCompassPoints) {
-            if (point.text[0] == orientation[0] && std::wcscmp(point.text, orientation) == 0) {
+            if (sameText(point.text, orientation)) {
                 return point.columns;
             }
         }

@@ -11,23 +11,32 @@ namespace {
 
 using ObjectPool = BlockPool<sizeof(Object)>;
 
-// Numbers, conses and names never hold a text or extras, and releaseObject has taken a cons's
-// car and cdr out already: their destructor has nothing to do, and is not run. Another's may
-// free values in turn, so the run pauses for it.
-[[gnu::always_inline]] inline void freeStorage(Object* object, ObjectPool::Run& freed) noexcept {
-    switch (object->type) {
+// Numbers, conses and names never hold a text or extras: their destructor has nothing to do
+// but drop the car and cdr, which releaseObject has taken over already, and is not run.
+// Another's may free values in turn, so the run pauses for it.
+[[gnu::always_inline]] inline bool isPlain(Type type) {
+    switch (type) {
     case Type::Int:
     case Type::Real:
     case Type::List:
     case Type::Ename:
     case Type::Pickset:
-        assert(object->text.empty() && !object->extras && !object->car && !object->cdr);
-        break;
+        return true;
     default:
+        return false;
+    }
+}
+
+// Frees an object whose car and cdr releaseObject has taken over.
+[[gnu::always_inline]] inline void freeStorage(Object* object, ObjectPool::Run& freed) noexcept {
+    if (isPlain(object->type)) {
+        assert(object->text.empty() && !object->extras);
+    } else {
+        object->car.detach();
+        object->cdr.detach();
         freed.pause();
         object->~Object();
         freed.resume();
-        break;
     }
     freed.release(object);
 }
@@ -62,15 +71,15 @@ void releaseObject(Object* object) noexcept {
         }
     };
     for (;;) {
-        Object* cdr = object->cdr.detach();
-        Object* car = object->car.detach();
+        // The object's car and cdr are taken over as they are: freeStorage does not run the
+        // destructor that would drop them.
+        Object* cdr = object->cdr.get();
+        Object* car = object->car.get();
         freeStorage(object, freed);
         if (car && --car->references == 0) {
             Object* first = car->car.get();
             Object* second = car->cdr.get();
             if ((!first || holdsNothing(first)) && (!second || holdsNothing(second))) {
-                car->car.detach();
-                car->cdr.detach();
                 freeStorage(car, freed);
                 if (first) {
                     dropLeaf(first);
