@@ -4,11 +4,16 @@
 // process as cadhost runs it: the module loaded as a plug-in into a drawing, the calls made by
 // the LISP interpreter through the bridge. The sides take turns and each keeps its best
 // round. Prints calls and looked-up values per second and each side's ratio to the constant
-// list; a LISP function that builds the same pairs anew is shown beside it for scale.
+// list; a LISP function that builds the same pairs anew is shown beside it for scale. The
+// process keeps to the processor it starts on, so that every side runs on the same one: on a
+// machine whose processors differ in speed from moment to moment, sides that moved between
+// them would compare processors rather than calls.
 //
 //   bench_cltdLookups [calls]      (default 100000)
 #include "host/hostSession.h"
 #include "lisp/engine.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +72,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_cltdLookups [calls]\n");
         return 2;
     }
+    // Before any thread starts, so that the evaluation's thread keeps to it too.
+    const int processor = sched_getcpu();
+    if (processor >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        if (sched_setaffinity(0, sizeof(one), &one) != 0) {
+            std::fprintf(stderr, "bench_cltdLookups: could not keep to processor %d\n", processor);
+        }
+    }
     HostSession session;
     if (!session.start() || !session.openDrawings({})) {
         std::fprintf(stderr, "bench_cltdLookups: the module could not be loaded\n");
@@ -102,7 +117,8 @@ int main(int argc, char** argv) {
     session.stop();
 
     const double floorSeconds = sides.front().bestSeconds;
-    std::printf("\n%ld calls of each, best of %d rounds\n", calls, kRounds);
+    std::printf("\n%ld calls of each, best of %d rounds, on processor %d\n", calls, kRounds,
+                processor);
     std::printf("%-28s %14s %16s %8s\n", "function", "calls/s", "values/s", "ratio");
     for (const auto& side : sides) {
         const double perSecond = double(calls) / side.bestSeconds;
