@@ -354,6 +354,7 @@ bool readFlatList(const resbuf* chain, Value& out) {
     Pool::Take take;
     Object* head = nullptr;
     Object* last = nullptr;
+    const Value* const sharedInts = g_sharedInts;
     auto make = [&take](Type type) __attribute__((always_inline)) {
         auto* object = new (take.allocate()) Object(type);
         object->references = 1;
@@ -382,8 +383,8 @@ bool readFlatList(const resbuf* chain, Value& out) {
             take.resume();
             return true;
         }
-        if (integer >= kFirstSharedInt && integer <= kLastSharedInt && g_sharedInts) {
-            value = g_sharedInts[integer - kFirstSharedInt].get();
+        if (integer >= kFirstSharedInt && integer <= kLastSharedInt && sharedInts) {
+            value = sharedInts[integer - kFirstSharedInt].get();
             ++value->references;
             return true;
         }
@@ -399,7 +400,7 @@ bool readFlatList(const resbuf* chain, Value& out) {
             // whatever was made, however the reading ends.
             Object* cell = make(Type::List);
             if (last) {
-                last->cdr = Value::adopt(cell);
+                last->cdr.adoptIntoEmpty(cell);
             } else {
                 head = cell;
             }
@@ -409,7 +410,7 @@ bool readFlatList(const resbuf* chain, Value& out) {
                 if (!atom(rb, item)) {
                     break;
                 }
-                cell->car = Value::adopt(item);
+                cell->car.adoptIntoEmpty(item);
                 continue;
             }
             const resbuf* a = rb->rbnext;
@@ -420,15 +421,15 @@ bool readFlatList(const resbuf* chain, Value& out) {
                 break;
             }
             Object* pair = make(Type::List);
-            cell->car = Value::adopt(pair);
+            cell->car.adoptIntoEmpty(pair);
             if (!atom(a, item)) {
                 break;
             }
-            pair->car = Value::adopt(item);
+            pair->car.adoptIntoEmpty(item);
             if (!atom(b, item)) {
                 break;
             }
-            pair->cdr = Value::adopt(item);
+            pair->cdr.adoptIntoEmpty(item);
             rb = end;
         }
     } catch (...) {

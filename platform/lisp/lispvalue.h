@@ -67,6 +67,9 @@ public:
         v.m_object = object;
         return v;
     }
+    // Takes over a reference already counted for it, holding nothing before: what it held
+    // is not looked at.
+    void adoptIntoEmpty(Object* object) noexcept { m_object = object; }
     Object* detach() noexcept {
         Object* object = m_object;
         m_object = nullptr;
