@@ -485,26 +485,6 @@ void lispListAddPairObject(const wchar_t* key, const AcDbObject* object, resbuf*
     }
 }
 
-void lispListAddRealLong(double first, long second, resbuf*& tail) {
-    // Tables answer these by the hundred: the five elements are made in a row, then filled.
-    if (!tail) {
-        return;
-    }
-    resbuf* open = acutNewRb(RTLB);
-    resbuf* real = acutNewRb(RTREAL);
-    resbuf* dot = acutNewRb(RTDOTE);
-    resbuf* integer = acutNewRb(RTLONG);
-    resbuf* end = acutNewRb(RTLE);
-    real->resval.rreal = first;
-    integer->resval.rlong = static_cast<int32_t>(second);
-    tail->rbnext = open;
-    open->rbnext = real;
-    real->rbnext = dot;
-    dot->rbnext = integer;
-    integer->rbnext = end;
-    tail = end;
-}
-
 void lispListAddString(const wchar_t* text, resbuf*& tail) {
     appendChain(tail, stringElement(text));
 }

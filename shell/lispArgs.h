@@ -6,6 +6,7 @@
 #include "db/dbid.h"
 #include "ge/gepnt.h"
 #include "lisp/adsdef.h"
+#include "lisp/adslib.h"
 #include "mfc/afxstr.h"
 #include "mfc/oleauto.h"
 
@@ -44,7 +45,26 @@ void lispListBegin(resbuf*& head, resbuf*& tail);
 void lispListAddPairReal(const wchar_t* key, double value, resbuf*& tail);
 void lispListAddPairObject(const wchar_t* key, const AcDbObject* object, resbuf*& tail);
 void lispListAddPairLong(const wchar_t* key, long value, resbuf*& tail);
-void lispListAddRealLong(double first, long second, resbuf*& tail);
+// Tables answer these by the hundred, so it is made here in the caller: the five elements
+// taken in a row, then filled and linked.
+inline void lispListAddRealLong(double first, long second, resbuf*& tail) {
+    if (!tail) {
+        return;
+    }
+    resbuf* open = acutNewRb(RTLB);
+    resbuf* real = acutNewRb(RTREAL);
+    resbuf* dot = acutNewRb(RTDOTE);
+    resbuf* integer = acutNewRb(RTLONG);
+    resbuf* end = acutNewRb(RTLE);
+    real->resval.rreal = first;
+    integer->resval.rlong = static_cast<int32_t>(second);
+    tail->rbnext = open;
+    open->rbnext = real;
+    real->rbnext = dot;
+    dot->rbnext = integer;
+    integer->rbnext = end;
+    tail = end;
+}
 void lispListReturn(resbuf*& head, resbuf*& tail);
 void lispListAddString(const wchar_t* text, resbuf*& tail);
 void lispListAddReal(double value, resbuf*& tail);

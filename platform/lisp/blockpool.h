@@ -44,7 +44,7 @@ public:
         if (local.count == 0) {
             return nullptr;
         }
-        return local.slots[--local.count];
+        return nonNull(local.slots[--local.count]);
 #endif
     }
 
@@ -131,7 +131,7 @@ public:
 
         void* allocate() {
             if (m_count > 0) {
-                return m_slots[--m_count];
+                return nonNull(m_slots[--m_count]);
             }
             pause();
             void* storage = m_local.refill(); // may throw: the take stays paused
@@ -160,6 +160,14 @@ public:
     };
 
 private:
+    // A thread's free blocks are never null; saying so spares callers the check.
+    static void* nonNull(void* block) noexcept {
+        if (!block) {
+            __builtin_unreachable();
+        }
+        return block;
+    }
+
     // In the shared reserve, blocks are linked through their first word.
     struct Block {
         Block* next;
