@@ -4,6 +4,10 @@
 #include "shell/lispArgs.h"
 #include "shell/lispTable.h"
 
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
 constexpr int kMonths = 12;
@@ -186,22 +190,44 @@ int glassZoneIndex(wchar_t zone) {
 
 namespace {
 
-bool sameText(const wchar_t* a, const wchar_t* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (*a == L'\0') {
-            return true;
+// The compass texts have one to three letters: packed into one number, an orientation is
+// told by comparing numbers. A text of more letters, or of a letter outside 1 to 255, packs
+// to 0, which no compass text does.
+constexpr uint32_t packedText(const wchar_t* text) {
+    uint32_t packed = 0;
+    for (int at = 0; at < 4; ++at) {
+        const wchar_t letter = text[at];
+        if (letter == L'\0') {
+            return packed;
         }
+        if (at == 3 || letter < 0 || letter > 0xFF) {
+            return 0;
+        }
+        packed |= uint32_t(letter) << (8 * at);
     }
-    return false;
+    return 0;
 }
+
+constexpr auto packedCompassPoints() {
+    std::array<uint32_t, std::size(kCompassPoints)> packed{};
+    for (size_t point = 0; point < packed.size(); ++point) {
+        packed[point] = packedText(kCompassPoints[point].text);
+    }
+    return packed;
+}
+constexpr auto kPackedCompassPoints = packedCompassPoints();
+static_assert(packedText(L"SSW") == (uint32_t('S') | uint32_t('S') << 8 | uint32_t('W') << 16) &&
+                  packedText(L"NNWX") == 0 && packedText(L"") == 0,
+              "compass texts pack to distinct numbers, longer texts to none");
 
 } // namespace
 
 OrientationColumns orientationIndices(const wchar_t* orientation) {
-    if (orientation) {
-        for (const auto& point : kCompassPoints) {
-            if (sameText(point.text, orientation)) {
-                return point.columns;
+    const uint32_t packed = orientation ? packedText(orientation) : 0;
+    if (packed != 0) {
+        for (size_t point = 0; point < kPackedCompassPoints.size(); ++point) {
+            if (kPackedCompassPoints[point] == packed) {
+                return kCompassPoints[point].columns;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "ed/aced.h"
 #include "lisp/adslib.h"
+#include "lisp/chainwalk.h"
 #include "lisp/engine.h"
 #include "lisp/lispengine.h"
 #include "lisp/lispstate.h"
@@ -393,9 +394,10 @@ bool readFlatList(const resbuf* chain, Value& out) {
         take.resume();
         return true;
     };
-    const resbuf* rb = chain->rbnext;
+    ChainWalk walk;
+    const resbuf* rb = walk.next(chain, chain->rbnext);
     try {
-        for (; rb && rb->restype != RTLE; rb = rb->rbnext) {
+        for (; rb && rb->restype != RTLE; rb = walk.next(rb, rb->rbnext)) {
             // Each object is linked in before it is filled, so that dropping the head frees
             // whatever was made, however the reading ends.
             Object* cell = make(Type::List);
@@ -413,10 +415,10 @@ bool readFlatList(const resbuf* chain, Value& out) {
                 cell->car.adoptIntoEmpty(item);
                 continue;
             }
-            const resbuf* a = rb->rbnext;
-            const resbuf* dot = a ? a->rbnext : nullptr;
-            const resbuf* b = dot ? dot->rbnext : nullptr;
-            const resbuf* end = b ? b->rbnext : nullptr;
+            const resbuf* a = walk.next(rb, rb->rbnext);
+            const resbuf* dot = a ? walk.next(a, a->rbnext) : nullptr;
+            const resbuf* b = dot ? walk.next(dot, dot->rbnext) : nullptr;
+            const resbuf* end = b ? walk.next(b, b->rbnext) : nullptr;
             if (!end || dot->restype != RTDOTE || end->restype != RTLE) {
                 break;
             }

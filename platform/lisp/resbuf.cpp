@@ -1,5 +1,6 @@
 #include "lisp/adslib.h"
 #include "lisp/blockpool.h"
+#include "lisp/chainwalk.h"
 #include "lisp/rbtypes.h"
 
 #include <array>
@@ -91,20 +92,7 @@ template <int First, int Last> constexpr auto kindsOf() {
 constexpr auto kCodeKinds = kindsOf<kFirstCode, kLastCode>();
 constexpr auto kResultKinds = kindsOf<RTNONE, kLastResultType>();
 
-// What acutRelRb relies on: among the result types, only RTSTR and RTDXF0 hold anything to free.
-constexpr bool onlyTextsToFree() {
-    for (int type = RTNONE; type <= kLastResultType; ++type) {
-        RbValueKind kind = kResultKinds[type - RTNONE];
-        bool text = type == RTSTR || type == RTDXF0;
-        if (kind == RbValueKind::Binary || (kind == RbValueKind::Text) != text) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(onlyTextsToFree(), "the result types that hold memory are RTSTR and RTDXF0");
-
-inline RbValueKind kindOf(int type) {
+constexpr RbValueKind kindOf(int type) {
     if (type >= kFirstCode && type <= kLastCode) {
         return kCodeKinds[type - kFirstCode];
     }
@@ -129,42 +117,44 @@ resbuf* acutNewRbSlowly(int type) {
 
 namespace {
 
-// Frees what a group code element holds.
-void freeGroupValue(resbuf* rb) {
-    switch (kindOf(rb->restype)) {
-    case RbValueKind::Text:
-        std::free(rb->resval.rstring);
-        break;
-    case RbValueKind::Binary:
-        std::free(rb->resval.rbinary.buf);
-        break;
-    default:
-        break;
-    }
-}
+// What an element of each type holds that acutRelRb frees, by the type read as unsigned, so
+// that telling it is one look-up whatever the type.
+enum class Held : uint8_t { Nothing, Text, Binary };
 
-// Of the result types only these two carry a text; none carries binary data.
-constexpr uint32_t kTextResults = (uint32_t(1) << (RTSTR - RTNONE)) |
-                                  (uint32_t(1) << (RTDXF0 - RTNONE));
-static_assert(kLastResultType - RTNONE < 32, "the result types fit one mask");
+constexpr auto heldByType() {
+    std::array<Held, 65536> held{};
+    for (int bits = 0; bits < 65536; ++bits) {
+        const RbValueKind kind = kindOf(static_cast<short>(bits));
+        held[bits] = kind == RbValueKind::Text     ? Held::Text
+                     : kind == RbValueKind::Binary ? Held::Binary
+                                                   : Held::Nothing;
+    }
+    return held;
+}
+constexpr auto kHeldByType = heldByType();
+static_assert(kHeldByType[RTSTR] == Held::Text && kHeldByType[RTLONG] == Held::Nothing &&
+                  kHeldByType[uint16_t(-4)] == Held::Text && kHeldByType[1004] == Held::Binary,
+              "what each type holds");
+
+__attribute__((noinline)) void freeHeld(resbuf* rb, Held held) {
+    std::free(held == Held::Text ? static_cast<void*>(rb->resval.rstring) : rb->resval.rbinary.buf);
+}
 
 } // namespace
 
 int acutRelRb(resbuf* chain) {
     lisp::BlockPool<sizeof(resbuf)>::Run freed;
+    lisp::ChainWalk walk;
     while (chain) {
         resbuf* next = chain->rbnext;
-        const unsigned offset = unsigned(chain->restype - RTNONE);
-        if (offset < 32) {
-            if ((kTextResults >> offset) & 1) {
-                std::free(chain->resval.rstring);
-            }
-        } else {
-            freeGroupValue(chain);
+        const Held held = kHeldByType[uint16_t(chain->restype)];
+        if (held != Held::Nothing) {
+            freeHeld(chain, held);
         }
-        chain->~resbuf();
-        freed.release(chain);
-        chain = next;
+        resbuf* freeing = chain;
+        chain = walk.next(chain, next);
+        freeing->~resbuf();
+        freed.release(freeing);
     }
     return RTNORM;
 }

@@ -239,6 +239,11 @@ TEST(CltdTables, OrientationColumns) {
         {L"ne", {0, 0}},
         {L"up", {0, 0}},
         {L"E ", {0, 0}},
+        {L"NNWX", {0, 0}},
+        {L"SSW\0E", {4, 5}},
+        // A letter past 255 is no compass letter, whatever its low byte.
+        {L"\u0145E", {0, 0}},
+        {L"\u4E00", {0, 0}},
         {L"", {0, 0}},
         {nullptr, {0, 0}},
     };

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,49 @@ TEST_F(LispBridge, ReturnedListsBecomeLispValues) {
         g_replyToReturn = c.chain;
         EXPECT_EQ(run(L"(ret-list)"), c.lisp) << describeChain(c.chain);
     }
+    g_replyToReturn = nullptr;
+}
+
+// The reader guesses where the next element lies from where the last one did; a list whose
+// elements lie at irregular places, some in a row and some not, reads the same.
+TEST_F(LispBridge, ReturnedListsReadTheSameWhereverTheirElementsLie) {
+    constexpr int kPairs = 9;
+    std::vector<resbuf*> elements;
+    for (int i = 0; i < 2 + 5 * kPairs; ++i) {
+        elements.push_back(acutNewRb(RTNONE));
+    }
+    // The first pairs keep the order they were made in, the rest are mixed.
+    std::vector<resbuf*> order(elements.begin(), elements.begin() + 12);
+    std::vector<resbuf*> mixed(elements.begin() + 12, elements.end());
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        std::swap(mixed[i], mixed[(i * 7 + 3) % mixed.size()]);
+    }
+    order.insert(order.end(), mixed.begin(), mixed.end());
+    std::wstring expected = L"(";
+    size_t at = 0;
+    order[at++]->restype = RTLB;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        order[at++]->restype = RTLB;
+        resbuf* key = order[at++];
+        key->restype = RTREAL;
+        key->resval.rreal = pair + 0.5;
+        order[at++]->restype = RTDOTE;
+        resbuf* value = order[at++];
+        value->restype = RTLONG;
+        value->resval.rlong = pair * 100000;
+        order[at++]->restype = RTLE;
+        expected += (pair ? L" (" : L"(") + std::to_wstring(pair) + L".5 . " +
+                    std::to_wstring(pair * 100000) + L")";
+    }
+    order[at++]->restype = RTLE;
+    expected += L")";
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        order[i]->rbnext = order[i + 1];
+    }
+    order.back()->rbnext = nullptr;
+    Chain owner(order.front());
+    g_replyToReturn = order.front();
+    EXPECT_EQ(run(L"(ret-list)"), expected);
     g_replyToReturn = nullptr;
 }
 

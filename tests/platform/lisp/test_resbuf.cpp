@@ -1,10 +1,12 @@
 #include "lisp_fixture.h"
 
+#include "lisp/chainwalk.h"
 #include "lisp/rbtypes.h"
 
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -160,5 +162,37 @@ TEST(ResultBuffers, ElementsMadeAnywhereAreReleasedAnywhere) {
         EXPECT_EQ(fresh->resval.rstring, nullptr);
         delete fresh;
         acutRelRb(chain);
+    }
+}
+
+// A walk guesses each next element at the distance of its last step; whatever the links do,
+// it goes where they lead.
+TEST(ChainWalk, GoesWhereTheLinksLead) {
+    struct Node {
+        Node* next = nullptr;
+        int mark = 0;
+    };
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7},    // one distance throughout
+        {7, 6, 5, 4, 3, 2, 1, 0},    // backwards
+        {0, 2, 4, 6, 1, 3, 5, 7},    // two runs
+        {0, 1, 2, 4, 3, 5, 6, 7},    // a guess wrong in the middle
+        {3, 1, 6, 0, 7, 2, 5, 4},    // no order at all
+        {0, 1, 2, 3},                // ends where a guess would go on
+        {5},
+    };
+    for (const auto& order : orders) {
+        Node nodes[8];
+        for (size_t i = 0; i < order.size(); ++i) {
+            nodes[order[i]].mark = int(i) + 1;
+            nodes[order[i]].next = i + 1 < order.size() ? &nodes[order[i + 1]] : nullptr;
+        }
+        lisp::ChainWalk walk;
+        std::vector<int> visited;
+        for (Node* at = &nodes[order.front()]; at; at = walk.next(at, at->next)) {
+            visited.push_back(int(at - nodes));
+            ASSERT_LE(visited.size(), order.size());
+        }
+        EXPECT_EQ(visited, order);
     }
 }
