@@ -195,17 +195,13 @@ namespace {
 // to 0, which no compass text does.
 constexpr uint32_t packedText(const wchar_t* text) {
     uint32_t packed = 0;
-    for (int at = 0; at < 4; ++at) {
-        const wchar_t letter = text[at];
-        if (letter == L'\0') {
-            return packed;
-        }
-        if (at == 3 || letter < 0 || letter > 0xFF) {
+    for (int at = 0; text[at] != L'\0'; ++at) {
+        if (at == 3 || text[at] < 0 || text[at] > 0xFF) {
             return 0;
         }
-        packed |= uint32_t(letter) << (8 * at);
+        packed |= uint32_t(text[at]) << (8 * at);
     }
-    return 0;
+    return packed;
 }
 
 constexpr auto packedCompassPoints() {
@@ -216,9 +212,24 @@ constexpr auto packedCompassPoints() {
     return packed;
 }
 constexpr auto kPackedCompassPoints = packedCompassPoints();
+
+constexpr bool compassPointsPackApart() {
+    for (size_t point = 0; point < kPackedCompassPoints.size(); ++point) {
+        if (kPackedCompassPoints[point] == 0) {
+            return false;
+        }
+        for (size_t other = 0; other < point; ++other) {
+            if (kPackedCompassPoints[point] == kPackedCompassPoints[other]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(compassPointsPackApart(), "every compass text packs to a number of its own");
 static_assert(packedText(L"SSW") == (uint32_t('S') | uint32_t('S') << 8 | uint32_t('W') << 16) &&
                   packedText(L"NNWX") == 0 && packedText(L"") == 0,
-              "compass texts pack to distinct numbers, longer texts to none");
+              "texts of more than three letters pack to none");
 
 } // namespace
 

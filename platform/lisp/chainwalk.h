@@ -18,8 +18,8 @@ public:
     template <class T> T* next(T* at, std::type_identity_t<T>* link) noexcept {
         const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(at);
         T* guess = reinterpret_cast<T*>(here + m_stride);
-        std::uintptr_t differs = reinterpret_cast<std::uintptr_t>(link) ^
-                                 reinterpret_cast<std::uintptr_t>(guess);
+        std::uintptr_t differs =
+            reinterpret_cast<std::uintptr_t>(link) ^ reinterpret_cast<std::uintptr_t>(guess);
         // Hidden from the compiler: knowing the two equal, it would go on with the link and
         // wait for it again.
         asm("" : "+r"(differs));

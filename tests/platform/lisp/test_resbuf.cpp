@@ -173,12 +173,12 @@ TEST(ChainWalk, GoesWhereTheLinksLead) {
         int mark = 0;
     };
     const std::vector<std::vector<int>> orders = {
-        {0, 1, 2, 3, 4, 5, 6, 7},    // one distance throughout
-        {7, 6, 5, 4, 3, 2, 1, 0},    // backwards
-        {0, 2, 4, 6, 1, 3, 5, 7},    // two runs
-        {0, 1, 2, 4, 3, 5, 6, 7},    // a guess wrong in the middle
-        {3, 1, 6, 0, 7, 2, 5, 4},    // no order at all
-        {0, 1, 2, 3},                // ends where a guess would go on
+        {0, 1, 2, 3, 4, 5, 6, 7}, // one distance throughout
+        {7, 6, 5, 4, 3, 2, 1, 0}, // backwards
+        {0, 2, 4, 6, 1, 3, 5, 7}, // two runs
+        {0, 1, 2, 4, 3, 5, 6, 7}, // a guess wrong in the middle
+        {3, 1, 6, 0, 7, 2, 5, 4}, // no order at all
+        {0, 1, 2, 3},             // ends where a guess would go on
         {5},
     };
     for (const auto& order : orders) {
